@@ -1,0 +1,90 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+namespace App {
+
+const char* UsageText()
+{
+    return "Usage: fivefold [options]\n"
+           "\n"
+           "  --help               show this text and exit\n"
+           "  -batchmode           run without a window, as fast as the machine allows\n"
+           "  -nographics          the same (either flag makes the run headless)\n"
+           "  --frames N           exit cleanly after N frames\n"
+           "  --seed S             seed the game's random generator (reproducible runs)\n"
+           "  --data-dir DIR       where preferences and the log are kept\n"
+           "  --assets DIR         read authored data from DIR (default: the build's assets)\n"
+           "  --scene NAME         open scene NAME instead of the launch scene\n"
+           "  --validate [DIR]     check every asset, template and scene under DIR and exit\n";
+}
+
+namespace {
+template <typename T>
+bool ParseNumber(const std::string& text, T& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+} // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == '-' && args[i + 1][1] == '-')) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "-batchmode") {
+            o.batchMode = true;
+        } else if (a == "-nographics") {
+            o.noGraphics = true;
+        } else if (a == "--frames") {
+            const std::string* v = value("a number of frames");
+            if (!v) return false;
+            if (!ParseNumber(*v, o.frames) || o.frames < 0) {
+                error = "--frames needs a number of frames, not '" + *v + "'";
+                return false;
+            }
+        } else if (a == "--seed") {
+            const std::string* v = value("a number");
+            if (!v) return false;
+            std::uint64_t s = 0;
+            if (!ParseNumber(*v, s)) {
+                error = "--seed needs a whole number, not '" + *v + "'";
+                return false;
+            }
+            o.seed = s;
+        } else if (a == "--data-dir") {
+            const std::string* v = value("a folder");
+            if (!v) return false;
+            o.dataDir = *v;
+        } else if (a == "--assets") {
+            const std::string* v = value("a folder");
+            if (!v) return false;
+            o.assetsDir = *v;
+        } else if (a == "--scene") {
+            const std::string* v = value("a scene name");
+            if (!v) return false;
+            o.scene = *v;
+        } else if (a == "--validate") {
+            o.validate = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) {
+                o.validateDir = args[++i];
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace App

@@ -1,0 +1,30 @@
+#pragma once
+// The executable's command line. Unknown options and bad values are refused with one line and
+// the usage text; nothing on the command line can crash the game.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+struct Options {
+    bool help = false;
+    bool batchMode = false;        // -batchmode
+    bool noGraphics = false;       // -nographics
+    std::int64_t frames = -1;      // --frames N: exit after N frames
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;
+    std::string assetsDir;
+    bool validate = false;
+    std::string validateDir;
+    std::string scene;             // --scene NAME: open this scene instead of the launch scene
+
+    bool Headless() const { return batchMode || noGraphics; }
+};
+
+// Returns false with `error` set when the arguments cannot be used.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+const char* UsageText();
+
+} // namespace App

@@ -1,0 +1,298 @@
+#include "engine/core/Routine.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+
+#include <exception>
+
+namespace Engine {
+
+Routine& Routine::operator=(Routine&& other) noexcept
+{
+    if (this != &other) {
+        if (m_handle) {
+            m_handle.destroy();
+        }
+        m_handle = std::exchange(other.m_handle, {});
+    }
+    return *this;
+}
+
+Routine::~Routine()
+{
+    if (m_handle) {
+        m_handle.destroy();   // never started
+    }
+}
+
+void RoutinePromise::unhandled_exception()
+{
+    // Game logic raises no exceptions; if one escapes anyway, log it and end the routine.
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        Log::Error("Routine ended by an exception: {}", e.what());
+    } catch (...) {
+        Log::Error("Routine ended by an unknown exception");
+    }
+}
+
+RoutineRunner* RoutineRunner::Current()
+{
+    World* world = World::TryCurrent();
+    return world ? &world->GetRoutines() : nullptr;
+}
+
+RoutineRunner::~RoutineRunner() { StopEverything(); }
+
+RoutineHandle RoutineRunner::Start(Component& host, Routine routine)
+{
+    std::coroutine_handle<RoutinePromise> h = routine.Release();
+    if (!h) {
+        return {};
+    }
+    if (!host.IsActiveAndEnabled()) {
+        Log::Error("Routine couldn't be started because the component '{}' is inactive", host.GetName());
+        h.destroy();
+        return {};
+    }
+    std::uint32_t slot;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(m_records.size());
+        m_records.emplace_back();
+    }
+    Record& r = m_records[slot];
+    r.handle = h;
+    r.host = &host;
+    r.alive = true;
+    r.wait = WaitKind::None;
+    r.stopRequested = false;
+    r.resuming = false;
+    r.waiter = 0;
+    h.promise().runner = this;
+    h.promise().slot = slot;
+    ++host.m_routineCount;
+    ++m_running;
+    const RoutineHandle handle{slot, r.generation};
+    Resume(slot);
+    return handle;
+}
+
+bool RoutineRunner::IsRunning(RoutineHandle handle) const
+{
+    if (handle.slot == 0 || handle.slot >= m_records.size()) {
+        return false;
+    }
+    const Record& r = m_records[handle.slot];
+    return r.alive && r.generation == handle.generation;
+}
+
+void RoutineRunner::Resume(std::uint32_t slot)
+{
+    Record& r = m_records[slot];
+    r.wait = WaitKind::None;
+    r.resuming = true;
+    std::coroutine_handle<RoutinePromise> h = r.handle;
+    h.resume();
+    // The resume may have grown m_records: index again.
+    Record& after = m_records[slot];
+    after.resuming = false;
+    if (h.done() || after.stopRequested) {
+        Finish(slot);
+    }
+}
+
+void RoutineRunner::Finish(std::uint32_t slot)
+{
+    Record& r = m_records[slot];
+    if (!r.alive) {
+        return;
+    }
+    if (r.resuming) {
+        r.stopRequested = true;   // destroyed once it suspends
+        return;
+    }
+    std::coroutine_handle<RoutinePromise> h = r.handle;
+    Component* host = r.host;
+    const std::uint32_t waiter = r.waiter;
+    r.alive = false;
+    r.handle = {};
+    r.host = nullptr;
+    r.waiter = 0;
+    r.wait = WaitKind::None;
+    if (++r.generation == 0) {
+        r.generation = 1;
+    }
+    m_free.push_back(slot);
+    --m_running;
+    if (host) {
+        --host->m_routineCount;
+    }
+    h.destroy();
+    // A routine awaiting this one goes on at once.
+    if (waiter != 0 && waiter < m_records.size()) {
+        Record& w = m_records[waiter];
+        if (w.alive && w.wait == WaitKind::Routine && w.host && w.host->IsActiveAndEnabled()) {
+            Resume(waiter);
+        }
+    }
+}
+
+void RoutineRunner::Stop(RoutineHandle handle)
+{
+    if (IsRunning(handle)) {
+        Finish(handle.slot);
+    }
+}
+
+void RoutineRunner::StopAll(Component& host)
+{
+    if (host.m_routineCount == 0) {
+        return;
+    }
+    // Routines of this host that await each other must not wake one another while they go.
+    for (Record& r : m_records) {
+        if (r.alive && r.host == &host) {
+            r.wait = WaitKind::None;
+        }
+    }
+    for (std::uint32_t slot = 1; slot < m_records.size(); ++slot) {
+        const Record& r = m_records[slot];
+        if (r.alive && r.host == &host) {
+            Finish(slot);
+        }
+    }
+}
+
+void RoutineRunner::StopEverything()
+{
+    for (std::uint32_t slot = 1; slot < m_records.size(); ++slot) {
+        if (m_records[slot].alive) {
+            m_records[slot].resuming = false;
+            m_records[slot].waiter = 0;
+            Finish(slot);
+        }
+    }
+}
+
+bool RoutineRunner::IsReady(const Record& r, std::uint64_t frame, double time, double unscaledTime) const
+{
+    if (!r.alive || r.resuming || frame < r.earliestFrame) {
+        return false;
+    }
+    switch (r.wait) {
+    case WaitKind::Frame: return true;
+    case WaitKind::GameTime: return time >= r.until;
+    case WaitKind::UnscaledTime: return unscaledTime >= r.until;
+    case WaitKind::Until: return r.untilCheck && r.untilCheck(r.untilContext);
+    default: return false;
+    }
+}
+
+void RoutineRunner::ResumeFramePass(std::uint64_t frame, double time, double unscaledTime)
+{
+    m_frame = frame;
+    const std::size_t count = m_records.size();
+    for (std::uint32_t slot = 1; slot < count; ++slot) {
+        if (IsReady(m_records[slot], frame, time, unscaledTime)) {
+            Resume(slot);
+        }
+    }
+}
+
+void RoutineRunner::ResumeEndOfFramePass(std::uint64_t frame)
+{
+    m_frame = frame;
+    const std::size_t count = m_records.size();
+    for (std::uint32_t slot = 1; slot < count; ++slot) {
+        const Record& r = m_records[slot];
+        if (r.alive && !r.resuming && r.wait == WaitKind::EndOfFrame) {
+            Resume(slot);
+        }
+    }
+}
+
+void RoutineRunner::SetWait(std::uint32_t slot, WaitKind kind, double until)
+{
+    Record& r = m_records[slot];
+    r.wait = kind;
+    r.until = until;
+    const World* world = World::TryCurrent();
+    r.earliestFrame = (world ? world->GetTime().frameCount : m_frame) + 1;
+}
+
+void RoutineRunner::SetWaitUntil(std::uint32_t slot, void* context, bool (*check)(void*))
+{
+    SetWait(slot, WaitKind::Until);
+    Record& r = m_records[slot];
+    r.untilContext = context;
+    r.untilCheck = check;
+}
+
+void RoutineRunner::SetWaitRoutine(std::uint32_t slot, RoutineHandle child)
+{
+    Record& r = m_records[slot];
+    r.wait = WaitKind::Routine;
+    if (IsRunning(child)) {
+        m_records[child.slot].waiter = slot;
+    }
+}
+
+// --- awaiters --------------------------------------------------------------------------------
+
+bool RoutineHandle::IsRunning() const
+{
+    const RoutineRunner* runner = RoutineRunner::Current();
+    return runner && runner->IsRunning(*this);
+}
+
+void RoutineHandle::await_suspend(std::coroutine_handle<RoutinePromise> waiter) const
+{
+    waiter.promise().runner->SetWaitRoutine(waiter.promise().slot, *this);
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<RoutinePromise> h) const
+{
+    h.promise().runner->SetWait(h.promise().slot, WaitKind::Frame);
+}
+
+void WaitSeconds::await_suspend(std::coroutine_handle<RoutinePromise> h) const
+{
+    h.promise().runner->SetWait(h.promise().slot, WaitKind::GameTime, Time::Now() + seconds);
+}
+
+void WaitUnscaledSeconds::await_suspend(std::coroutine_handle<RoutinePromise> h) const
+{
+    h.promise().runner->SetWait(h.promise().slot, WaitKind::UnscaledTime, Time::UnscaledNow() + seconds);
+}
+
+void EndOfFrame::await_suspend(std::coroutine_handle<RoutinePromise> h) const
+{
+    h.promise().runner->SetWait(h.promise().slot, WaitKind::EndOfFrame);
+}
+
+RoutineHandle StartRoutine(Component& host, Routine routine)
+{
+    return World::Current().GetRoutines().Start(host, std::move(routine));
+}
+
+void StopRoutine(RoutineHandle handle)
+{
+    if (RoutineRunner* runner = RoutineRunner::Current()) {
+        runner->Stop(handle);
+    }
+}
+
+void StopAllRoutines(Component& host)
+{
+    if (RoutineRunner* runner = RoutineRunner::Current()) {
+        runner->StopAll(host);
+    }
+}
+
+} // namespace Engine

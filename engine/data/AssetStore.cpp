@@ -1,0 +1,290 @@
+#include "engine/data/AssetStore.h"
+
+#include "engine/data/DocumentReader.h"
+#include "engine/platform/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string& MainRoot()
+{
+    static std::string root = "assets";
+    return root;
+}
+} // namespace
+
+std::string DataAsset::GetName() const
+{
+    const std::size_t slash = m_assetPath.find_last_of('/');
+    return slash == std::string::npos ? m_assetPath : m_assetPath.substr(slash + 1);
+}
+
+AssetStore::AssetStore(std::string root) : m_root(std::move(root)) {}
+AssetStore::~AssetStore() = default;
+
+AssetStore& AssetStore::Main()
+{
+    static AssetStore store(MainRoot());
+    return store;
+}
+
+void AssetStore::SetMainRoot(std::string root)
+{
+    MainRoot() = root;
+    AssetStore& main = Main();
+    std::lock_guard lock(main.m_mutex);
+    if (main.m_root != root) {
+        main.m_root = std::move(root);
+        main.m_assets.clear();
+        main.m_templates.clear();
+    }
+}
+
+std::string AssetStore::FilePathOf(std::string_view path) const { return m_root + "/" + std::string(path) + ".json"; }
+
+bool AssetStore::Exists(std::string_view path) const
+{
+    std::error_code ec;
+    return fs::is_regular_file(FilePathOf(path), ec);
+}
+
+void AssetStore::SetErrorSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard lock(m_mutex);
+    m_sink = std::move(sink);
+}
+
+void AssetStore::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_assets.clear();
+    m_templates.clear();
+}
+
+void AssetStore::Report(const std::string& line)
+{
+    if (m_sink) {
+        m_sink(line);
+    } else {
+        Log::Error("{}", line);
+    }
+}
+
+void AssetStore::Report(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        Report(line);
+    }
+}
+
+bool AssetStore::ParseFile(const std::string& file, nlohmann::json& out)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Report(file + "#: cannot open the file");
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        out = nlohmann::json::parse(buffer.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.what() carries the line and column of the fault.
+        std::string what = e.what();
+        const std::size_t at = what.find("] ");
+        Report(file + "#: malformed JSON: " + (at == std::string::npos ? what : what.substr(at + 2)));
+        return false;
+    }
+    return true;
+}
+
+const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo* expected, std::string& problem)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_loading.count(path)) {
+        problem = "asset '" + std::string(path) + "' refers back to itself";
+        return nullptr;
+    }
+    if (auto it = m_assets.find(path); it != m_assets.end()) {
+        if (!it->second) {
+            problem = "asset '" + std::string(path) + "' failed to load";
+            return nullptr;
+        }
+        if (expected) {
+            const TypeInfo* actual = TypeRegistry::Get().TypeOf(*it->second);
+            if (!actual || !actual->IsA(*expected)) {
+                problem = "asset '" + std::string(path) + "' is not a " + expected->GetName();
+                return nullptr;
+            }
+        }
+        return it->second.get();
+    }
+    const std::string file = FilePathOf(path);
+    if (!Exists(path)) {
+        problem = "no asset '" + std::string(path) + "' (" + file + ")";
+        return nullptr;
+    }
+    const std::string key(path);
+    m_loading.insert(key);
+    nlohmann::json doc;
+    std::unique_ptr<DataAsset> asset;
+    if (ParseFile(file, doc)) {
+        DocumentReader reader(*this, file);
+        // The expected type is checked at the reference; the document is read as what it says.
+        asset = reader.ReadAsset(doc, nullptr);
+        Report(reader.GetErrors());
+    }
+    m_loading.erase(key);
+    if (asset) {
+        asset->m_assetPath = key;
+    }
+    const DataAsset* result = asset.get();
+    m_assets[key] = std::move(asset);
+    if (!result) {
+        problem = "asset '" + key + "' failed to load";
+        return nullptr;
+    }
+    if (expected) {
+        const TypeInfo* actual = TypeRegistry::Get().TypeOf(*result);
+        if (!actual || !actual->IsA(*expected)) {
+            problem = "asset '" + key + "' is not a " + expected->GetName();
+            return nullptr;
+        }
+    }
+    return result;
+}
+
+const DataAsset* AssetStore::LoadAsset(std::string_view path, const TypeInfo* expected)
+{
+    std::string problem;
+    std::lock_guard lock(m_mutex);
+    const bool known = m_assets.count(path) > 0;
+    const DataAsset* asset = LoadAssetFor(path, expected, problem);
+    if (!asset && !known && !problem.empty() && problem.find("failed to load") == std::string::npos) {
+        Report(FilePathOf(path) + "#: " + problem);
+    }
+    return asset;
+}
+
+std::vector<const DataAsset*> AssetStore::LoadAllAssets(std::string_view folder, const TypeInfo* expected)
+{
+    std::vector<const DataAsset*> out;
+    std::string dir(folder);
+    while (!dir.empty() && dir.back() == '/') {
+        dir.pop_back();
+    }
+    std::error_code ec;
+    const fs::path base = fs::path(m_root) / dir;
+    if (!fs::is_directory(base, ec)) {
+        return out;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(base, ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = dir.empty() ? name : dir + "/" + name;
+        nlohmann::json peek;
+        {
+            // Skip templates and scenes kept beside the assets.
+            std::ifstream in(FilePathOf(path));
+            peek = nlohmann::json::parse(in, nullptr, false);
+            if (peek.is_object() && peek.contains("type") && peek["type"].is_string()) {
+                const std::string type = peek["type"].get<std::string>();
+                if (type == "Template" || type == "Scene") {
+                    continue;
+                }
+            }
+        }
+        const DataAsset* asset = LoadAsset(path, nullptr);
+        if (!asset) {
+            continue;
+        }
+        const TypeInfo* actual = TypeRegistry::Get().TypeOf(*asset);
+        if (!expected || (actual && actual->IsA(*expected))) {
+            out.push_back(asset);
+        }
+    }
+    return out;
+}
+
+const Template* AssetStore::LoadTemplateFor(std::string_view path, std::string& problem)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string key = "template:" + std::string(path);
+    if (m_loading.count(key)) {
+        problem = "template '" + std::string(path) + "' contains itself";
+        return nullptr;
+    }
+    if (auto it = m_templates.find(path); it != m_templates.end()) {
+        if (!it->second) {
+            problem = "template '" + std::string(path) + "' failed to load";
+        }
+        return it->second.get();
+    }
+    const std::string file = FilePathOf(path);
+    if (!Exists(path)) {
+        problem = "no template '" + std::string(path) + "' (" + file + ")";
+        return nullptr;
+    }
+    m_loading.insert(key);
+    nlohmann::json doc;
+    std::unique_ptr<Template> result;
+    if (ParseFile(file, doc)) {
+        DocumentReader reader(*this, file);
+        if (std::unique_ptr<SceneObject> root = reader.ReadTemplate(doc)) {
+            result = std::make_unique<Template>(std::string(path), std::move(root));
+        }
+        Report(reader.GetErrors());
+    }
+    m_loading.erase(key);
+    const Template* t = result.get();
+    m_templates[std::string(path)] = std::move(result);
+    if (!t) {
+        problem = "template '" + std::string(path) + "' failed to load";
+    }
+    return t;
+}
+
+const Template* AssetStore::LoadTemplate(std::string_view path)
+{
+    std::string problem;
+    std::lock_guard lock(m_mutex);
+    const bool known = m_templates.count(path) > 0;
+    const Template* t = LoadTemplateFor(path, problem);
+    if (!t && !known && problem.find("failed to load") == std::string::npos) {
+        Report(FilePathOf(path) + "#: " + problem);
+    }
+    return t;
+}
+
+bool AssetStore::ReadScene(std::string_view path, std::vector<std::unique_ptr<SceneObject>>& roots)
+{
+    const std::string file = FilePathOf(path);
+    if (!Exists(path)) {
+        Report(file + "#: no such scene");
+        return false;
+    }
+    nlohmann::json doc;
+    if (!ParseFile(file, doc)) {
+        return false;
+    }
+    DocumentReader reader(*this, file);
+    const bool ok = reader.ReadScene(doc, roots);
+    Report(reader.GetErrors());
+    return ok;
+}
+
+} // namespace Engine

@@ -1,0 +1,72 @@
+#pragma once
+// Platform log: three levels, written to stderr and (once a file is opened) to a size-capped
+// log file in the data directory. Messages are the exact texts the game defines; callers format
+// them with fmt before or through the variadic helpers.
+//
+//   Engine::Log::Warning("Not enough spawn points for team {0}", teamId);
+//   Log::ScopedCapture capture;            // tests: collects messages instead of printing
+//   EXPECT_TRUE(capture.Contains("..."));
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine::Log {
+
+enum class Level { Info, Warning, Error };
+
+struct Entry {
+    Level level;
+    std::string message;
+};
+
+// Writes one message. Thread-safe (the loading thread logs too).
+void Write(Level level, std::string_view message);
+
+template <typename... Args>
+void Info(fmt::format_string<Args...> format, Args&&... args)
+{
+    Write(Level::Info, fmt::format(format, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Warning(fmt::format_string<Args...> format, Args&&... args)
+{
+    Write(Level::Warning, fmt::format(format, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Error(fmt::format_string<Args...> format, Args&&... args)
+{
+    Write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Also writes every message to `path`. When the file grows past `maxBytes` it is renamed to
+// `path` + ".1" (replacing the older one) and a new file is started. Returns false (and keeps
+// logging to stderr) when the file cannot be opened.
+bool OpenFile(const std::string& path, std::size_t maxBytes = 1024 * 1024);
+void CloseFile();
+
+// Silences stderr output below `level` (headless tests keep the noise down). Files get everything.
+void SetStderrLevel(Level level);
+
+// While alive, messages are collected here and not printed to stderr (they still reach the file).
+class ScopedCapture {
+public:
+    ScopedCapture();
+    ~ScopedCapture();
+    ScopedCapture(const ScopedCapture&) = delete;
+    ScopedCapture& operator=(const ScopedCapture&) = delete;
+
+    const std::vector<Entry>& Entries() const { return m_entries; }
+    bool Contains(std::string_view text) const;
+    std::size_t Count(std::string_view text) const;
+    void Clear() { m_entries.clear(); }
+
+private:
+    friend void Write(Level, std::string_view);
+    std::vector<Entry> m_entries;
+    ScopedCapture* m_previous = nullptr;
+};
+
+} // namespace Engine::Log

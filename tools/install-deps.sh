@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs the Debian packages the build, the game and the tests need.
+# Idempotent: when every package is present it does nothing and exits 0.
+set -eu
+
+PACKAGES="
+build-essential cmake pkg-config git ca-certificates
+libsdl2-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+libbullet-dev librecast-dev libopenal-dev libsqlite3-dev
+nlohmann-json3-dev libtweeny-dev libstb-dev libfmt-dev libglm-dev libimgui-dev
+libgtest-dev libgmock-dev libbenchmark-dev
+fonts-dejavu-core xvfb xauth
+"
+
+missing=""
+for pkg in $PACKAGES; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
+    if [ "$status" != "installed" ]; then
+        missing="$missing $pkg"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+echo "install-deps: installing$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+else
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q || echo "install-deps: apt-get update failed; trying the cached lists" >&2
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing
