@@ -419,11 +419,22 @@ SceneObject& World::AdoptRoot(std::unique_ptr<SceneObject> root, Scene& scene)
 
 // --- objects ---------------------------------------------------------------------------------
 
+void World::BringToLifeUnder(SceneObject& o, Transform& parent)
+{
+    SceneObject& p = parent.GetSceneObject();
+    if (!A::Live(p) || A::Live(o)) {
+        return;
+    }
+    SetLiveRecursive(o, A::SceneOf(p), true);
+    RefreshActivation(o, p.IsActiveInHierarchy());
+}
+
 void World::PlaceNewObject(SceneObject& o, Transform* parent)
 {
     if (parent) {
-        // Under a live parent OnParentChanged brings it to life; under a template it stays one.
+        // Under a template it stays part of the template; under a live parent it comes to life.
         o.GetTransform().SetParent(parent, false);
+        BringToLifeUnder(o, *parent);
         return;
     }
     Scene* scene = m_activeScene;
@@ -456,6 +467,7 @@ SceneObject& World::Instantiate(const SceneObject& original, const Vec3& positio
     SceneObject* o = copy.release();
     if (parent) {
         o->GetTransform().SetParent(parent, true);   // keeps the given world pose
+        BringToLifeUnder(*o, *parent);
         return *o;
     }
     PlaceNewObject(*o, nullptr);

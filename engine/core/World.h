@@ -112,6 +112,7 @@ private:
     void RemoveRoot(SceneObject& o);
     void AddRoot(SceneObject& o, Scene& scene);
     void PlaceNewObject(SceneObject& o, Transform* parent);
+    void BringToLifeUnder(SceneObject& o, Transform& parent);
 
     TimeState m_time;
     RoutineRunner m_routines;

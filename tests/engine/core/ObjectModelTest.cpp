@@ -1,0 +1,281 @@
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+// Records every hook it sees into a shared journal, tagged with its label.
+struct Journal {
+    std::vector<std::string> lines;
+    void Add(const std::string& s) { lines.push_back(s); }
+};
+
+class Recorder : public Component {
+public:
+    Recorder(Journal* j, std::string l) : journal(j), label(std::move(l)) {}
+    Journal* journal = nullptr;
+    std::string label;
+    bool noteSteps = false;
+    void OnCreate() override { Note("create"); }
+    void OnEnable() override { Note("enable"); }
+    void OnStart() override { Note("start"); }
+    void OnUpdate() override { Note("update"); }
+    void OnPhysicsStep() override
+    {
+        if (noteSteps) Note("step");
+    }
+    void OnLateUpdate() override { Note("late"); }
+    void OnDisable() override { Note("disable"); }
+    void OnDestroy() override { Note("destroy"); }
+
+private:
+    void Note(const char* what)
+    {
+        if (journal) journal->Add(label + ":" + what);
+    }
+};
+
+class UpdateOnly : public Component {
+public:
+    int updates = 0;
+    void OnUpdate() override { ++updates; }
+};
+
+class Passive : public Component {};
+
+Recorder& AddRecorder(SceneObject& o, Journal& j, const std::string& label)
+{
+    return o.AddComponent<Recorder>(&j, label);
+}
+
+constexpr float Frame = 1.0f / 60.0f;
+
+} // namespace
+
+TEST(ObjectModel, HookOrderOfANewObject)
+{
+    Journal j;   // outlives the world: teardown runs hooks too
+    World world;
+    SceneObject& o = world.CreateObject("A");
+    AddRecorder(o, j, "a").noteSteps = true;
+    // Added to a live object: created and enabled at once; started before its first update.
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:create", "a:enable"}));
+    world.Step(0.03f);   // one physics step at 0.02
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:step", "a:update", "a:late"}));
+}
+
+TEST(ObjectModel, OnlyOverridingComponentsAreListedForAHook)
+{
+    World world;
+    SceneObject& o = world.CreateObject("A");
+    o.AddComponent<UpdateOnly>();
+    o.AddComponent<Passive>();
+    EXPECT_EQ(HookMaskOf<Passive>(), 0u);
+    EXPECT_EQ(HookMaskOf<UpdateOnly>(), HookBit(Hook::Update));
+    world.Step(Frame);
+    EXPECT_EQ(world.ComponentCountForHook(Hook::Update), 1u);
+    EXPECT_EQ(world.ComponentCountForHook(Hook::LateUpdate), 0u);
+    EXPECT_EQ(world.ComponentCountForHook(Hook::PhysicsStep), 0u);
+}
+
+TEST(ObjectModel, DeactivationFollowsTheHierarchy)
+{
+    Journal j;   // outlives the world: teardown runs hooks too
+    World world;
+    SceneObject& parent = world.CreateObject("P");
+    SceneObject& child = world.CreateObject("C", &parent.GetTransform());
+    AddRecorder(parent, j, "p");
+    AddRecorder(child, j, "c");
+    world.Step(Frame);
+    j.lines.clear();
+
+    parent.SetActive(false);
+    EXPECT_FALSE(child.IsActiveInHierarchy());
+    EXPECT_TRUE(child.IsActiveSelf());
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"p:disable", "c:disable"}));
+    j.lines.clear();
+    world.Step(Frame);
+    EXPECT_TRUE(j.lines.empty());
+
+    // A child switched off on its own stays off when the parent comes back.
+    child.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"p:enable"}));
+    EXPECT_FALSE(child.IsActiveInHierarchy());
+}
+
+TEST(ObjectModel, ObjectsCreatedInactiveAreNotCreatedUntilActivated)
+{
+    Journal j;   // outlives the world: teardown runs hooks too
+    World world;
+    SceneObject& parent = world.CreateObject("P");
+    parent.SetActive(false);
+    SceneObject& child = world.CreateObject("C", &parent.GetTransform());
+    Recorder& r = AddRecorder(child, j, "c");
+    EXPECT_TRUE(j.lines.empty());
+    EXPECT_FALSE(r.IsActiveAndEnabled());
+    parent.SetActive(true);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c:create", "c:enable"}));
+}
+
+TEST(ObjectModel, DisabledComponentIsCreatedButNotEnabledOrStarted)
+{
+    Journal j;   // outlives the world: teardown runs hooks too
+    World world;
+    SceneObject& o = world.CreateObject("A");
+    o.SetActive(false);
+    Recorder& r = AddRecorder(o, j, "a");
+    r.SetEnabled(false);
+    o.SetActive(true);
+    world.Step(Frame);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:create"}));
+    r.SetEnabled(true);
+    world.Step(Frame);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:update", "a:late"}));
+}
+
+TEST(ObjectModel, DestroyWaitsForTheEndOfTheFrameAndRefsReadNull)
+{
+    Journal j;   // outlives the world: teardown runs hooks too
+    World world;
+    SceneObject& o = world.CreateObject("A");
+    SceneObject& child = world.CreateObject("B", &o.GetTransform());
+    Recorder& r = AddRecorder(child, j, "b");
+    Ref<SceneObject> ref(&o);
+    Ref<Recorder> childRef(&r);
+    world.Step(Frame);
+    j.lines.clear();
+
+    world.Destroy(o);
+    EXPECT_TRUE(ref);   // still there until the frame ends
+    world.Step(Frame);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"b:update", "b:late", "b:disable", "b:destroy"}));
+}
+
+TEST(ObjectModel, DestroyImmediateAndHandleReuse)
+{
+    World world;
+    SceneObject& a = world.CreateObject("A");
+    Ref<SceneObject> refA(&a);
+    const std::int32_t idA = a.GetInstanceId();
+    world.DestroyImmediate(a);
+    EXPECT_FALSE(refA);
+    // A new object may reuse the slot; the old handle must not see it.
+    SceneObject& b = world.CreateObject("B");
+    EXPECT_FALSE(refA);
+    EXPECT_NE(b.GetInstanceId(), idA);
+}
+
+TEST(ObjectModel, ComponentLookupOnSelfChildrenAndParents)
+{
+    World world;
+    SceneObject& root = world.CreateObject("Root");
+    SceneObject& mid = world.CreateObject("Mid", &root.GetTransform());
+    SceneObject& leaf = world.CreateObject("Leaf", &mid.GetTransform());
+    auto& u = leaf.AddComponent<UpdateOnly>();
+    auto& p = root.AddComponent<Passive>();
+
+    EXPECT_EQ(root.GetComponentInChildren<UpdateOnly>(), &u);
+    EXPECT_EQ(leaf.GetComponentInParent<Passive>(), &p);
+    EXPECT_EQ(leaf.GetComponent<Passive>(), nullptr);
+    EXPECT_EQ(root.GetTransform().Find("Mid/Leaf"), &leaf.GetTransform());
+
+    mid.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<UpdateOnly>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<UpdateOnly>(true), &u);
+    EXPECT_EQ(world.FindFirstObjectOfType<UpdateOnly>(), nullptr);
+    mid.SetActive(true);
+    EXPECT_EQ(world.FindFirstObjectOfType<UpdateOnly>(), &u);
+}
+
+TEST(ObjectModel, ComponentsAddedDuringAPassWaitForTheNextFrame)
+{
+    class Spawner : public Component {
+    public:
+        UpdateOnly* spawned = nullptr;
+        void OnUpdate() override
+        {
+            if (!spawned) spawned = &GetSceneObject().AddComponent<UpdateOnly>();
+        }
+    };
+    World world;
+    SceneObject& o = world.CreateObject("A");
+    auto& s = o.AddComponent<Spawner>();
+    world.Step(Frame);
+    ASSERT_NE(s.spawned, nullptr);
+    EXPECT_EQ(s.spawned->updates, 0);
+    world.Step(Frame);
+    EXPECT_EQ(s.spawned->updates, 1);
+}
+
+TEST(ObjectModel, DestroyingDuringUpdateIsSafeForTheRestOfThePass)
+{
+    class Killer : public Component {
+    public:
+        Ref<SceneObject> victim;
+        void OnUpdate() override
+        {
+            if (SceneObject* v = victim.Get()) World::Current().DestroyImmediate(*v);
+        }
+    };
+    World world;
+    SceneObject& a = world.CreateObject("A");
+    SceneObject& b = world.CreateObject("B");
+    auto& k = a.AddComponent<Killer>();
+    b.AddComponent<UpdateOnly>();
+    k.victim = Ref<SceneObject>(&b);
+    world.Step(Frame);
+    world.Step(Frame);
+    EXPECT_EQ(world.ComponentCountForHook(Hook::Update), 1u);
+}
+
+TEST(ObjectModel, KeptObjectsSurviveSceneUnload)
+{
+    World world;
+    Scene& s = world.CreateScene("Level");
+    world.SetActiveScene(s);
+    SceneObject& keep = world.CreateObject("Keep");
+    SceneObject& drop = world.CreateObject("Drop");
+    Ref<SceneObject> keepRef(&keep), dropRef(&drop);
+    world.KeepAcrossSceneLoads(keep);
+    EXPECT_TRUE(keep.IsKeptAcrossSceneLoads());
+
+    std::vector<std::string> unloaded;
+    world.AddSceneUnloadedListener([&](Scene& scene) { unloaded.push_back(scene.GetName()); });
+    world.UnloadScene(s);
+    EXPECT_TRUE(keepRef);
+    EXPECT_FALSE(dropRef);
+    EXPECT_EQ(unloaded, std::vector<std::string>{"Level"});
+}
+
+TEST(ObjectModel, TransformHierarchyKeepsWorldPoseWhenAsked)
+{
+    World world;
+    SceneObject& parent = world.CreateObject("P");
+    parent.GetTransform().SetPosition({10, 0, 0});
+    parent.GetTransform().SetEulerAngles({0, 90, 0});
+    SceneObject& child = world.CreateObject("C");
+    child.GetTransform().SetPosition({10, 0, 5});
+
+    child.GetTransform().SetParent(&parent.GetTransform(), true);
+    const Vec3 world1 = child.GetTransform().GetPosition();
+    EXPECT_NEAR(world1.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(world1.z, 5.0f, 1e-4f);
+    // Yaw 90 turns +z to +x, so a point 5 ahead in world z is 5 to the parent's left (-x).
+    const Vec3 local = child.GetTransform().GetLocalPosition();
+    EXPECT_NEAR(local.x, -5.0f, 1e-4f);
+    EXPECT_NEAR(local.z, 0.0f, 1e-4f);
+
+    // Cycles are refused.
+    EXPECT_FALSE(parent.GetTransform().SetParent(&child.GetTransform()));
+    // Moving the parent moves the child.
+    parent.GetTransform().SetPosition({0, 0, 0});
+    EXPECT_NEAR(child.GetTransform().GetPosition().x, 0.0f, 1e-4f);
+}

@@ -1,0 +1,180 @@
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+class Host : public Component {
+public:
+    std::vector<std::string> log;
+};
+
+constexpr float Frame = 0.1f;   // also the physics accumulator's view of the frame
+
+Routine Steps(Host& h)
+{
+    h.log.push_back("first");
+    co_await NextFrame();
+    h.log.push_back("second");
+    co_await WaitSeconds(0.25f);
+    h.log.push_back("after wait");
+}
+
+Routine Child(Host& h)
+{
+    h.log.push_back("child start");
+    co_await NextFrame();
+    h.log.push_back("child end");
+}
+
+Routine Parent(Host& h)
+{
+    h.log.push_back("parent start");
+    co_await StartRoutine(h, Child(h));
+    h.log.push_back("parent after child");
+}
+
+struct Guard {
+    bool* destroyed;
+    ~Guard() { *destroyed = true; }
+};
+
+Routine Forever(bool* destroyed)
+{
+    Guard g{destroyed};
+    for (;;) co_await NextFrame();
+}
+
+} // namespace
+
+TEST(Routines, FirstStepRunsAtOnceAndWaitsAreFrameAndTimeBased)
+{
+    World world;
+    Host& h = world.CreateObject("H").AddComponent<Host>();
+    RoutineHandle r = StartRoutine(h, Steps(h));
+    EXPECT_EQ(h.log, std::vector<std::string>{"first"});
+    EXPECT_TRUE(r.IsRunning());
+    world.Step(Frame);   // t=0.1
+    EXPECT_EQ(h.log.back(), "second");
+    world.Step(Frame);   // t=0.2
+    world.Step(Frame);   // t=0.3 < 0.35
+    EXPECT_EQ(h.log.back(), "second");
+    world.Step(Frame);   // t=0.4
+    EXPECT_EQ(h.log.back(), "after wait");
+    EXPECT_FALSE(r.IsRunning());
+}
+
+TEST(Routines, WaitSecondsFollowsGameTimeAndUnscaledDoesNot)
+{
+    World world;
+    Host& h = world.CreateObject("H").AddComponent<Host>();
+    auto scaled = [](Host& host) -> Routine {
+        co_await WaitSeconds(0.15f);
+        host.log.push_back("scaled");
+    };
+    auto unscaled = [](Host& host) -> Routine {
+        co_await WaitUnscaledSeconds(0.15f);
+        host.log.push_back("unscaled");
+    };
+    StartRoutine(h, scaled(h));
+    StartRoutine(h, unscaled(h));
+    Time::SetTimeScale(0.0f);
+    world.Step(Frame);
+    world.Step(Frame);
+    EXPECT_EQ(h.log, std::vector<std::string>{"unscaled"});
+    EXPECT_EQ(world.GetTime().physicsStepsThisFrame, 0);   // time scale 0 stops physics
+    Time::SetTimeScale(1.0f);
+    world.Step(Frame);
+    world.Step(Frame);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"unscaled", "scaled"}));
+}
+
+TEST(Routines, AwaitingAnotherRoutineResumesWhenItEnds)
+{
+    World world;
+    Host& h = world.CreateObject("H").AddComponent<Host>();
+    StartRoutine(h, Parent(h));
+    EXPECT_EQ(h.log, (std::vector<std::string>{"parent start", "child start"}));
+    world.Step(Frame);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"parent start", "child start", "child end", "parent after child"}));
+}
+
+TEST(Routines, WaitUntilAndEndOfFrame)
+{
+    World world;
+    Host& h = world.CreateObject("H").AddComponent<Host>();
+    bool ready = false;
+    auto waiting = [](Host& host, bool& flag) -> Routine {
+        co_await WaitUntil([&flag] { return flag; });
+        host.log.push_back("ready");
+        co_await EndOfFrame();
+        host.log.push_back("end of frame");
+    };
+    StartRoutine(h, waiting(h, ready));
+    world.Step(Frame);
+    EXPECT_TRUE(h.log.empty());
+    ready = true;
+    world.Step(Frame);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"ready", "end of frame"}));
+}
+
+TEST(Routines, DisablingOrDestroyingTheHostEndsItsRoutines)
+{
+    struct Case {
+        const char* name;
+        void (*act)(World&, Host&);
+    };
+    const Case cases[] = {
+        {"disable component", [](World&, Host& h) { h.SetEnabled(false); }},
+        {"deactivate object", [](World&, Host& h) { h.GetSceneObject().SetActive(false); }},
+        {"destroy object", [](World& w, Host& h) { w.Destroy(h.GetSceneObject()); }},
+        {"stop all", [](World&, Host& h) { StopAllRoutines(h); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Host& h = world.CreateObject("H").AddComponent<Host>();
+        bool destroyed = false;
+        RoutineHandle r = StartRoutine(h, Forever(&destroyed));
+        world.Step(Frame);
+        EXPECT_TRUE(r.IsRunning());
+        c.act(world, h);
+        world.Step(Frame);
+        EXPECT_FALSE(r.IsRunning());
+        EXPECT_TRUE(destroyed);   // the routine's locals were destroyed
+    }
+}
+
+TEST(Routines, StartingOnAnInactiveHostIsRefused)
+{
+    World world;
+    SceneObject& o = world.CreateObject("H");
+    Host& h = o.AddComponent<Host>();
+    o.SetActive(false);
+    bool destroyed = false;
+    Log::ScopedCapture log;
+    RoutineHandle r = StartRoutine(h, Forever(&destroyed));
+    EXPECT_FALSE(r.IsRunning());
+    EXPECT_FALSE(destroyed);   // its body never began
+    EXPECT_TRUE(log.Contains("component 'H' is inactive"));
+}
+
+TEST(FrameLoop, FixedStepsFromTheAccumulatorAndTheDeltaCap)
+{
+    World world;
+    world.Step(0.05f);   // 2 steps, 0.01 left
+    EXPECT_EQ(world.GetTime().physicsStepsThisFrame, 2);
+    world.Step(0.01f);   // 0.02 accumulated
+    EXPECT_EQ(world.GetTime().physicsStepsThisFrame, 1);
+    world.Step(5.0f);    // capped at 1/3 s
+    EXPECT_FLOAT_EQ(world.GetTime().deltaTime, 1.0f / 3.0f);
+    EXPECT_EQ(world.GetTime().physicsStepsThisFrame, 16);
+    EXPECT_FLOAT_EQ(world.GetTime().unscaledDeltaTime, 5.0f);
+    EXPECT_EQ(world.GetTime().frameCount, 3u);
+}
