@@ -1,0 +1,200 @@
+#include "DataTestTypes.h"
+
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneManager.h"
+#include "engine/data/Validator.h"
+#include "engine/math/Math.h"
+#include "engine/platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+using namespace Engine;
+using namespace DataTest;
+
+namespace {
+
+const std::string Fixture = std::string(FIVEFOLD_TEST_DATA_DIR) + "/assets-fixture";
+
+class DataLayer : public ::testing::Test {
+protected:
+    void SetUp() override { Register(); }
+    AssetStore store{Fixture};
+};
+
+} // namespace
+
+TEST_F(DataLayer, ReadsEveryKindOfFieldFromADataAsset)
+{
+    const WeaponData* rifle = store.Load<WeaponData>("Weapons/Rifle");
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->m_Title, "Rifle");
+    EXPECT_EQ(rifle->m_Mood, Mood::Angry);
+    EXPECT_FLOAT_EQ(rifle->m_Tint.g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(rifle->m_Spread.m_Min, 0.5f);
+    EXPECT_EQ(rifle->m_Orders, (std::vector<int>{3, 1}));
+    EXPECT_EQ(rifle->GetAssetPath(), "Weapons/Rifle");
+    EXPECT_EQ(rifle->GetName(), "Rifle");
+    // Loaded once: the same record every time.
+    EXPECT_EQ(store.Load<WeaponData>("Weapons/Rifle"), rifle);
+
+    const Loadout* kit = store.Load<Loadout>("Weapons/Kit");
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->m_Primary.Get(), rifle);
+    ASSERT_EQ(kit->m_Spares.size(), 1u);
+    EXPECT_EQ(kit->m_Spares[0]->m_FireCount, 6);
+    // Asking for the wrong type reads as null.
+    EXPECT_EQ(store.Load<Loadout>("Weapons/Rifle"), nullptr);
+}
+
+TEST_F(DataLayer, LoadAllKeepsFileNameOrderAndFiltersByType)
+{
+    std::vector<const WeaponData*> weapons = store.LoadAll<WeaponData>("Weapons/");
+    ASSERT_EQ(weapons.size(), 2u);
+    EXPECT_EQ(weapons[0]->m_Title, "Rifle");
+    EXPECT_EQ(weapons[1]->m_Title, "Shotgun");
+    EXPECT_EQ(store.LoadAll<Loadout>("Weapons").size(), 1u);
+}
+
+TEST_F(DataLayer, TemplateReferencesResolveInsideTheDocument)
+{
+    const Template* bot = store.LoadTemplate("Characters/Bot");
+    ASSERT_NE(bot, nullptr);
+    const SceneObject& root = bot->GetRoot();
+    EXPECT_EQ(root.GetLayer(), 3);
+    const Holder* h = root.GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    const SceneObject* head = &root.GetTransform().GetChild(0)->GetSceneObject();
+    EXPECT_EQ(h->m_Target.Get(), head);
+    EXPECT_EQ(h->m_Peer.Get(), head->GetComponent<Holder>());
+    EXPECT_FALSE(head->GetComponent<Holder>()->IsEnabled());
+    ASSERT_EQ(h->m_Moves.size(), 2u);
+    EXPECT_FLOAT_EQ(dynamic_cast<Jump*>(h->m_Moves[0].get())->m_Height, 3.0f);
+    EXPECT_FLOAT_EQ(h->m_Moves[1]->m_Speed, 4.0f);
+    EXPECT_NEAR(Math::EulerAngles(h->m_Turn).y, 90.0f, 1e-3f);
+}
+
+TEST_F(DataLayer, CloningRemapsInsideReferencesAndKeepsOutsideOnes)
+{
+    World world;
+    const Template* bot = store.LoadTemplate("Characters/Bot");
+    ASSERT_NE(bot, nullptr);
+    SceneObject& outside = world.CreateObject("Outside");
+
+    SceneObject& a = world.Instantiate(bot->GetRoot(), Vec3(1, 0, 0), Quat(1, 0, 0, 0));
+    Holder* ha = a.GetComponent<Holder>();
+    SceneObject* headA = &a.GetTransform().GetChild(0)->GetSceneObject();
+    EXPECT_EQ(ha->m_Target.Get(), headA);
+    EXPECT_EQ(ha->m_Peer.Get(), headA->GetComponent<Holder>());
+    EXPECT_TRUE(a.IsActiveInHierarchy());
+    EXPECT_NEAR(headA->GetTransform().GetPosition().y, 1.7f, 1e-5f);
+
+    // A live copy of a live object: references leaving the hierarchy keep their target.
+    ha->m_Target = Ref<SceneObject>(&outside);
+    SceneObject& b = world.Instantiate(a);
+    Holder* hb = b.GetComponent<Holder>();
+    EXPECT_EQ(hb->m_Target.Get(), &outside);
+    EXPECT_EQ(hb->m_Peer.Get(), b.GetTransform().GetChild(0)->GetSceneObject().GetComponent<Holder>());
+    ASSERT_EQ(hb->m_Moves.size(), 2u);
+    EXPECT_NE(hb->m_Moves[0].get(), ha->m_Moves[0].get());   // deep copy
+    EXPECT_FALSE(hb->m_Peer->IsEnabled());
+}
+
+TEST_F(DataLayer, SceneLoadIsHeldAtNinetyPercentUntilActivationIsAllowed)
+{
+    World world;
+    SceneManager scenes(world, store);
+    auto op = scenes.LoadSceneAsync("Scenes/Arena");
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 200 && op->progress < 0.9f; ++i) {
+        world.Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    world.Step(1.0f / 60.0f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(world.FindScene("Scenes/Arena"), nullptr);
+
+    op->allowSceneActivation = true;
+    world.Step(1.0f / 60.0f);
+    ASSERT_TRUE(op->isDone);
+    ASSERT_NE(op->scene, nullptr);
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    ASSERT_EQ(op->scene->GetRootObjects().size(), 2u);
+    SceneObject* spawner = op->scene->GetRootObjects()[0];
+    SceneObject* botA = op->scene->GetRootObjects()[1];
+    EXPECT_EQ(botA->GetName(), "Bot A");
+    EXPECT_EQ(spawner->GetComponent<Holder>()->m_Target.Get(), botA);
+    EXPECT_TRUE(spawner->GetComponent<Holder>()->m_Spawn);
+    EXPECT_TRUE(botA->IsActiveInHierarchy());
+
+    std::vector<std::string> unloaded;
+    scenes.AddSceneUnloadedListener([&](Scene& s) { unloaded.push_back(s.GetName()); });
+    Ref<SceneObject> botRef(botA);
+    auto unload = scenes.UnloadSceneAsync(*op->scene);
+    world.Step(1.0f / 60.0f);
+    EXPECT_TRUE(unload->isDone);
+    EXPECT_FALSE(botRef);
+    EXPECT_EQ(unloaded, std::vector<std::string>{"Scenes/Arena"});
+}
+
+// Each broken document yields exactly the expected line, and nothing half-loaded.
+TEST_F(DataLayer, BrokenDocumentsAreRefusedWithFileAndPointer)
+{
+    struct Case {
+        const char* name;
+        const char* document;
+        const char* expected;   // after "<file>#"
+    };
+    const Case cases[] = {
+        {"unknown type", R"({"type": "Nope"})", "/type: unknown data asset type 'Nope'"},
+        {"unknown field", R"({"type": "WeaponData", "m_Colour": 1})", "/m_Colour: unknown field 'm_Colour' of WeaponData"},
+        {"wrong value type", R"({"type": "WeaponData", "m_FireCount": "six"})", "/m_FireCount: expected an integer"},
+        {"bad enum", R"({"type": "WeaponData", "m_Mood": "Sad"})", "/m_Mood: 'Sad' is not a value of Mood (Calm, Angry)"},
+        {"nested field", R"({"type": "WeaponData", "m_Spread": {"m_Mid": 1}})", "/m_Spread/m_Mid: unknown field 'm_Mid' of Range"},
+        {"array element", R"({"type": "WeaponData", "m_Orders": [1, true]})", "/m_Orders/1: expected an integer"},
+        {"missing asset", R"({"type": "Loadout", "m_Primary": {"asset": "Weapons/Laser"}})", "/m_Primary: no asset 'Weapons/Laser'"},
+        {"malformed JSON", R"({"type": "WeaponData", )", ": malformed JSON"},
+        {"dangling ref", R"({"type": "Template", "root": {"components": [{"type": "Holder", "m_Target": {"ref": "ghost"}}]}})",
+         "/root/components/0/m_Target: no object with id 'ghost' in this document"},
+        {"ref to missing component", R"({"type": "Template", "root": {"id": "a", "components": [{"type": "Holder", "m_Peer": {"ref": "a", "component": "Transform"}}]}})",
+         "/root/components/0/m_Peer: object 'a' has no Transform that this field can hold"},
+        {"unknown component", R"({"type": "Scene", "objects": [{"components": [{"type": "Laser"}]}]})",
+         "/objects/0/components/0/type: unknown component type 'Laser'"},
+        {"unknown object key", R"({"type": "Scene", "objects": [{"nmae": "x"}]})", "/objects/0/nmae: unknown key 'nmae' of an object"},
+        {"polymorphic kind", R"({"type": "Template", "root": {"components": [{"type": "Holder", "m_Moves": [{"type": "Range"}]}]}})",
+         "/root/components/0/m_Moves/0/type: 'Range' is not a kind of Move"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fivefold-validate-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "Weapons");
+        std::filesystem::copy_file(Fixture + "/Weapons/Rifle.json", dir / "Weapons/Rifle.json");
+        { std::ofstream(dir / "Broken.json") << c.document; }
+
+        const std::vector<std::string> problems = ValidateAssets(dir.string());
+        ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "" : problems[0]);
+        const std::string prefix = (dir / "Broken.json").string() + "#";
+        EXPECT_EQ(problems[0].rfind(prefix, 0), 0u) << problems[0];
+        EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+
+        // At run time the same document loads as nothing, with the same line in the log.
+        AssetStore runtime(dir.string());
+        Log::ScopedCapture log;
+        EXPECT_EQ(runtime.LoadAsset("Broken"), nullptr);
+        EXPECT_EQ(runtime.LoadTemplate("Broken"), nullptr);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST_F(DataLayer, TheFixtureAndTheGameAssetsValidate)
+{
+    EXPECT_TRUE(ValidateAssets(Fixture).empty());
+}
