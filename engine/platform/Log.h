@@ -41,9 +41,11 @@ void Error(fmt::format_string<Args...> format, Args&&... args)
     Write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
 }
 
-// Also writes every message to `path`. When the file grows past `maxBytes` it is renamed to
-// `path` + ".1" (replacing the older one) and a new file is started. Returns false (and keeps
-// logging to stderr) when the file cannot be opened.
+// Also writes every message to `path` (appending to what is there). A line that would take the
+// file past `maxBytes` first renames it to `path` + ".1" (replacing the older one) and starts a
+// new file, so at most two files exist and each stays within the cap (a single line longer than
+// the cap gets a file of its own). `maxBytes` 0 means no cap. When `path` cannot be opened (its
+// folder is missing, say) this logs one error, changes nothing and returns false.
 bool OpenFile(const std::string& path, std::size_t maxBytes = 1024 * 1024);
 void CloseFile();
 
@@ -58,10 +60,11 @@ public:
     ScopedCapture(const ScopedCapture&) = delete;
     ScopedCapture& operator=(const ScopedCapture&) = delete;
 
+    // Read Entries() only while no other thread logs; Contains, Count and Clear are thread-safe.
     const std::vector<Entry>& Entries() const { return m_entries; }
     bool Contains(std::string_view text) const;
     std::size_t Count(std::string_view text) const;
-    void Clear() { m_entries.clear(); }
+    void Clear();
 
 private:
     friend void Write(Level, std::string_view);
