@@ -1,12 +1,14 @@
 #include "engine/data/TypeRegistry.h"
 
 #include "engine/core/Transform.h"
+#include "engine/input/InputTypes.h"
 
 namespace Engine {
 
 void RegisterEngineTypes(TypeRegistry& registry)
 {
     registry.Component<Transform>("Transform");
+    RegisterInputAndAudioTypes(registry);
 }
 
 } // namespace Engine

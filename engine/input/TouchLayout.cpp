@@ -1,0 +1,29 @@
+#include "engine/input/TouchLayout.h"
+
+#include "engine/data/TypeRegistry.h"
+
+namespace Engine {
+
+void RegisterTouchLayoutTypes(TypeRegistry& r)
+{
+    r.Plain<TouchJoystick>("TouchJoystick")
+        .Field("m_HorizontalAxis", &TouchJoystick::m_HorizontalAxis)
+        .Field("m_VerticalAxis", &TouchJoystick::m_VerticalAxis)
+        .Field("m_Area", &TouchJoystick::m_Area)
+        .Field("m_Radius", &TouchJoystick::m_Radius)
+        .Field("m_DeadZone", &TouchJoystick::m_DeadZone);
+    r.Plain<TouchLook>("TouchLook")
+        .Field("m_HorizontalAxis", &TouchLook::m_HorizontalAxis)
+        .Field("m_VerticalAxis", &TouchLook::m_VerticalAxis)
+        .Field("m_Area", &TouchLook::m_Area)
+        .Field("m_Sensitivity", &TouchLook::m_Sensitivity);
+    r.Plain<TouchButton>("TouchButton")
+        .Field("m_Name", &TouchButton::m_Name)
+        .Field("m_Rect", &TouchButton::m_Rect);
+    r.Asset<TouchLayout>("TouchLayout")
+        .Field("m_Joystick", &TouchLayout::m_Joystick)
+        .Field("m_Look", &TouchLayout::m_Look)
+        .Field("m_Buttons", &TouchLayout::m_Buttons);
+}
+
+} // namespace Engine
