@@ -1,0 +1,97 @@
+#pragma once
+// PhysicsBody: makes its object (and the colliders on it and below it) move as one rigid body.
+//
+//   auto& body = character.AddComponent<PhysicsBody>();
+//   body.SetKinematic(true);
+//   body.MovePosition(body.GetPosition() + step);   // applied in the next physics step
+//
+// Dynamic bodies are simulated and written back to their transform after each step. Kinematic
+// bodies follow their transform, or the interpolated MovePosition / MoveRotation target, which
+// the next step applies (pushing dynamic bodies out of the way). Setting the position or the
+// rotation directly teleports the body at once.
+//
+// The body's pose is its transform's world pose; velocities are world space, angular ones in
+// degrees per second. Forces and impulses only act on dynamic bodies.
+#include "engine/core/Component.h"
+#include "engine/math/Types.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace Engine {
+
+class PhysicsWorld;
+namespace PhysicsDetail {
+struct BodyProxy;
+struct Access;
+}
+
+class PhysicsBody final : public Component {
+public:
+    ~PhysicsBody() override;
+
+    // --- authored ------------------------------------------------------------------------------
+    float m_Mass = 1.0f;
+    bool m_IsKinematic = false;
+    bool m_UseGravity = true;
+    float m_Drag = 0.0f;           // linear damping, 0..1 of the velocity lost per second
+    float m_AngularDrag = 0.05f;
+    bool m_FreezeRotation = false; // dynamics never turn it (characters)
+
+    bool IsKinematic() const { return m_IsKinematic; }
+    void SetKinematic(bool kinematic) { m_IsKinematic = kinematic; }
+    float GetMass() const { return m_Mass; }
+    void SetMass(float mass) { m_Mass = mass; }
+    bool GetUseGravity() const { return m_UseGravity; }
+    void SetUseGravity(bool useGravity) { m_UseGravity = useGravity; }
+
+    // --- pose ----------------------------------------------------------------------------------
+    Vec3 GetPosition() const;
+    Quat GetRotation() const;
+    // Teleports (cancels a pending MovePosition / MoveRotation on that channel).
+    void SetPosition(const Vec3& position);
+    void SetRotation(const Quat& rotation);
+    // Interpolated move: the next physics step carries the body there.
+    void MovePosition(const Vec3& position);
+    void MoveRotation(const Quat& rotation);
+    bool HasPendingMove() const { return m_hasMovePosition || m_hasMoveRotation; }
+
+    // --- motion --------------------------------------------------------------------------------
+    Vec3 GetVelocity() const;
+    void SetVelocity(const Vec3& velocity);
+    Vec3 GetAngularVelocity() const;                 // degrees per second
+    void SetAngularVelocity(const Vec3& degreesPerSecond);
+    void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
+    void AddImpulseAtPosition(const Vec3& impulse, const Vec3& worldPoint)
+    {
+        AddForceAtPosition(impulse, worldPoint, ForceMode::Impulse);
+    }
+    bool IsSleeping() const;
+    void WakeUp();
+
+    // The contact solver runs at least this many iterations in any step this body takes part in
+    // (the solver has one iteration count per step, so the largest request wins).
+    int GetSolverVelocityIterations() const { return m_solverIterations; }
+    void SetSolverVelocityIterations(int iterations);
+
+    bool IsRegistered() const { return m_proxy != nullptr; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    friend struct PhysicsDetail::Access;
+    PhysicsDetail::BodyProxy* m_proxy = nullptr;
+    PhysicsWorld* m_world = nullptr;
+
+    Vec3 m_movePosition{0.0f};
+    Quat m_moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool m_hasMovePosition = false;
+    bool m_hasMoveRotation = false;
+    int m_solverIterations = 6;
+    // Kept while the body is outside a world.
+    Vec3 m_velocity{0.0f};
+    Vec3 m_angularVelocity{0.0f};
+};
+
+} // namespace Engine

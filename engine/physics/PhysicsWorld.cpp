@@ -1,0 +1,1001 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/detail/Backend.h"
+#include "engine/physics/detail/Shapes.h"
+#include "engine/platform/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+using namespace PhysicsDetail;
+
+namespace {
+
+PhysicsWorld* g_current = nullptr;
+std::vector<PhysicsWorld*> g_worlds;   // live physics worlds, newest last
+
+std::uint32_t CollideMask(std::uint32_t layers, const std::array<std::uint32_t, 32>& masks)
+{
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i) {
+        if (layers & (1u << i)) {
+            mask |= masks[static_cast<std::size_t>(i)];
+        }
+    }
+    return mask;
+}
+
+int DepthOf(const Transform& t)
+{
+    int depth = 0;
+    for (const Transform* p = t.GetParent(); p; p = p->GetParent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+btTransform PoseOf(const Transform& t) { return ToBt(t.GetPosition(), t.GetRotation()); }
+
+bool SamePose(const btTransform& a, const btTransform& b)
+{
+    if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) {
+        return false;
+    }
+    for (int r = 0; r < 3; ++r) {
+        if ((a.getBasis()[r] - b.getBasis()[r]).length2() > 1e-12f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+BodyProxy* FindBodyFor(const Collider& collider)
+{
+    for (const Transform* t = &collider.GetTransform(); t; t = t->GetParent()) {
+        if (const PhysicsBody* body = t->GetSceneObject().GetComponent<PhysicsBody>()) {
+            if (BodyProxy* proxy = Access::Proxy(*body)) {
+                return proxy;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Removes child `index` the way Bullet does (the last child takes its place) and mirrors it.
+void RemoveCompoundChild(btCompoundShape& compound, ObjectRecord& record, int index)
+{
+    compound.removeChildShapeByIndex(index);
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (i + 1 < record.children.size()) {
+        record.children[i] = record.children.back();
+        record.children[i]->childIndex = index;
+    }
+    record.children.pop_back();
+}
+
+} // namespace
+
+// --- backend ---------------------------------------------------------------------------------
+
+bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+{
+    const ObjectRecord* r0 = RecordOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+    const ObjectRecord* r1 = RecordOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+    if (!r0 || !r1 || (r0->isStatic && r1->isStatic) || (r0->body && r0->body == r1->body)) {
+        return false;
+    }
+    return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 &&
+           (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
+}
+
+Backend::Backend()
+    : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+{
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Static objects sleep and are refreshed by hand when they move: a map of many boxes then
+    // costs nothing per step.
+    world.setForceUpdateAllAabbs(false);
+    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+}
+
+Backend::~Backend() = default;
+
+namespace {
+
+void AddObject(Backend& be, btCollisionObject& object, ObjectRecord& record, const std::array<std::uint32_t, 32>& masks)
+{
+    object.setUserPointer(&record);
+    const int group = static_cast<int>(record.layers);
+    const int mask = static_cast<int>(CollideMask(record.layers, masks));
+    if (btRigidBody* rigid = btRigidBody::upcast(&object)) {
+        be.world.addRigidBody(rigid, group, mask);
+    } else {
+        be.world.addCollisionObject(&object, group, mask);
+    }
+}
+
+void RefreshFilter(Backend& be, btCollisionObject& object, const ObjectRecord& record,
+                   const std::array<std::uint32_t, 32>& masks)
+{
+    btBroadphaseProxy* handle = object.getBroadphaseHandle();
+    if (!handle) {
+        return;
+    }
+    handle->m_collisionFilterGroup = static_cast<int>(record.layers);
+    handle->m_collisionFilterMask = static_cast<int>(CollideMask(record.layers, masks));
+    be.world.refreshBroadphaseProxy(&object);
+}
+
+} // namespace
+
+// --- lifetime --------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : m_world(world), m_backend(std::make_unique<Backend>())
+{
+    m_layerMasks.fill(LayerMask::All);
+    m_backend->filter.masks = &m_layerMasks;
+    m_previous = g_current;
+    g_current = this;
+    g_worlds.push_back(this);
+    m_world.AddSystem(*this);
+
+    // Components enabled before the physics world existed join now.
+    std::vector<PhysicsBody*> bodies;
+    m_world.FindObjectsOfType(bodies);
+    for (PhysicsBody* body : bodies) {
+        if (body->IsActiveAndEnabled()) {
+            Register(*body);
+        }
+    }
+    std::vector<Collider*> colliders;
+    m_world.FindObjectsOfType(colliders);
+    for (Collider* collider : colliders) {
+        if (collider->IsActiveAndEnabled()) {
+            Register(*collider);
+        }
+    }
+    std::vector<Joint*> joints;
+    m_world.FindObjectsOfType(joints);
+    for (Joint* joint : joints) {
+        if (joint->IsActiveAndEnabled()) {
+            Register(*joint);
+        }
+    }
+}
+
+PhysicsWorld::~PhysicsWorld()
+{
+    Backend& be = *m_backend;
+    while (!be.joints.empty()) {
+        Unregister(*be.joints.back()->joint);
+    }
+    while (!be.colliders.empty()) {
+        Unregister(*be.colliders.back()->collider);
+    }
+    while (!be.bodies.empty()) {
+        Unregister(*be.bodies.back()->body);
+    }
+    for (auto& batch : be.batches) {
+        if (batch->inWorld) {
+            be.world.removeCollisionObject(batch->object.get());
+        }
+    }
+    m_world.RemoveSystem(*this);
+    g_worlds.erase(std::remove(g_worlds.begin(), g_worlds.end(), this), g_worlds.end());
+    if (g_current == this) {
+        g_current = m_previous;
+    }
+}
+
+PhysicsWorld* PhysicsWorld::TryCurrent() { return g_current; }
+
+PhysicsWorld* PhysicsWorld::For(const Component& component)
+{
+    const Scene* scene = component.GetSceneObject().GetScene();
+    const World* world = scene ? &scene->GetWorld() : World::TryCurrent();
+    for (auto it = g_worlds.rbegin(); it != g_worlds.rend(); ++it) {
+        if (&(*it)->m_world == world) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+// --- settings --------------------------------------------------------------------------------
+
+Vec3 PhysicsWorld::GetGravity() const { return FromBt(m_backend->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vec3& gravity)
+{
+    m_backend->world.setGravity(ToBt(gravity));
+    // Bullet only updates awake bodies; sleeping ones would wake up under the old gravity.
+    for (auto& body : m_backend->bodies) {
+        if (body->gravity && !body->kinematic) {
+            body->rigid->setGravity(ToBt(gravity));
+            body->rigid->activate(true);
+        }
+    }
+}
+
+bool PhysicsWorld::GetLayerCollision(int layerA, int layerB) const
+{
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
+        return false;
+    }
+    return (m_layerMasks[static_cast<std::size_t>(layerA)] & LayerMask::Of(layerB)) != 0;
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide)
+{
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
+        Log::Error("Layer collision: layers must be 0..31 (got {} and {})", layerA, layerB);
+        return;
+    }
+    auto& a = m_layerMasks[static_cast<std::size_t>(layerA)];
+    auto& b = m_layerMasks[static_cast<std::size_t>(layerB)];
+    if (collide) {
+        a |= LayerMask::Of(layerB);
+        b |= LayerMask::Of(layerA);
+    } else {
+        a &= ~LayerMask::Of(layerB);
+        b &= ~LayerMask::Of(layerA);
+    }
+    RefreshFilters();
+}
+
+void PhysicsWorld::SetLayerCollisionMatrix(const LayerCollisionMatrix& matrix)
+{
+    m_layerMasks = matrix.BuildMasks();
+    RefreshFilters();
+}
+
+std::uint32_t PhysicsWorld::GetLayerCollisionMask(int layer) const
+{
+    return (layer >= 0 && layer < 32) ? m_layerMasks[static_cast<std::size_t>(layer)] : 0u;
+}
+
+void PhysicsWorld::RefreshFilters()
+{
+    Backend& be = *m_backend;
+    btCollisionObjectArray& objects = be.world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        if (const ObjectRecord* record = RecordOf(objects[i])) {
+            RefreshFilter(be, *objects[i], *record, m_layerMasks);
+        }
+    }
+}
+
+void PhysicsWorld::SetStaticBatching(bool enabled) { m_staticBatching = enabled; }
+
+void PhysicsWorld::SetDefaultSolverIterations(int iterations) { m_defaultSolverIterations = std::max(1, iterations); }
+
+bool PhysicsWorld::HitsTriggers(QueryTriggers triggers) const
+{
+    return triggers == QueryTriggers::Collide || (triggers == QueryTriggers::UseGlobal && m_queriesHitTriggers);
+}
+
+// --- statistics ------------------------------------------------------------------------------
+
+int PhysicsWorld::GetColliderCount() const { return static_cast<int>(m_backend->colliders.size()); }
+int PhysicsWorld::GetBodyCount() const { return static_cast<int>(m_backend->bodies.size()); }
+int PhysicsWorld::GetBulletObjectCount() const { return m_backend->world.getNumCollisionObjects(); }
+int PhysicsWorld::GetStaticBatchCount() const
+{
+    return static_cast<int>(std::count_if(m_backend->batches.begin(), m_backend->batches.end(),
+                                          [](const auto& b) { return b->inWorld; }));
+}
+
+// --- bodies ----------------------------------------------------------------------------------
+
+namespace {
+
+void UpdateMassProperties(BodyProxy& body)
+{
+    btRigidBody& rigid = *body.rigid;
+    if (body.kinematic) {
+        rigid.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+        // setMassProps marks a massless body static; kinematic bodies must stay kinematic.
+        rigid.setCollisionFlags((rigid.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+        btVector3 inertia(1.0f, 1.0f, 1.0f);
+        if (body.compound->getNumChildShapes() > 0) {
+            body.compound->calculateLocalInertia(body.mass, inertia);
+        } else {
+            inertia *= body.mass;
+        }
+        rigid.setMassProps(body.mass, inertia);
+        rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
+    rigid.setAngularFactor(body.freezeRotation ? 0.0f : 1.0f);
+    rigid.updateInertiaTensor();
+}
+
+void ApplyGravity(BodyProxy& body, const btVector3& worldGravity)
+{
+    btRigidBody& rigid = *body.rigid;
+    if (body.gravity) {
+        rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(worldGravity);
+    } else {
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    }
+}
+
+void ApplyActivation(BodyProxy& body)
+{
+    if (body.kinematic) {
+        body.rigid->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.rigid->forceActivationState(ACTIVE_TAG);
+        body.rigid->activate(true);
+    }
+}
+
+} // namespace
+
+void PhysicsWorld::Register(PhysicsBody& body)
+{
+    if (Access::Proxy(body)) {
+        return;
+    }
+    Backend& be = *m_backend;
+    auto proxy = std::make_unique<BodyProxy>();
+    BodyProxy& p = *proxy;
+    p.body = &body;
+    p.depth = DepthOf(body.GetTransform());
+    p.kinematic = body.m_IsKinematic;
+    p.mass = std::max(body.m_Mass, 1e-4f);
+    p.gravity = body.m_UseGravity;
+    p.drag = body.m_Drag;
+    p.angularDrag = body.m_AngularDrag;
+    p.freezeRotation = body.m_FreezeRotation;
+    p.compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(p.mass, nullptr, p.compound.get());
+    p.rigid = std::make_unique<btRigidBody>(info);
+    p.rigid->setWorldTransform(PoseOf(body.GetTransform()));
+    p.rigid->setInterpolationWorldTransform(p.rigid->getWorldTransform());
+    p.rigid->setDamping(std::clamp(p.drag, 0.0f, 1.0f), std::clamp(p.angularDrag, 0.0f, 1.0f));
+    p.rigid->setLinearVelocity(ToBt(Access::StoredVelocity(body)));
+    p.rigid->setAngularVelocity(ToBt(Access::StoredAngularVelocity(body) * Math::Deg2Rad));
+    p.record.body = &p;
+    UpdateMassProperties(p);
+    ApplyGravity(p, be.world.getGravity());
+    ApplyActivation(p);
+    AddObject(be, *p.rigid, p.record, m_layerMasks);
+    if (!p.gravity) {
+        ApplyGravity(p, be.world.getGravity());   // addRigidBody may have set the world's
+    }
+    p.inWorld = true;
+    p.version = body.GetTransform().GetVersion();
+
+    const auto at = std::upper_bound(be.bodies.begin(), be.bodies.end(), p.depth,
+                                     [](int depth, const std::unique_ptr<BodyProxy>& b) { return depth < b->depth; });
+    be.bodies.insert(at, std::move(proxy));
+    Access::Proxy(body) = &p;
+    Access::Owner(body) = this;
+
+    // Colliders below it that so far moved with another body (or were static) now move with it.
+    std::vector<Collider*> colliders;
+    body.GetSceneObject().GetComponentsInChildren(colliders, false);
+    for (Collider* collider : colliders) {
+        ColliderProxy* cp = Access::Proxy(*collider);
+        if (cp && cp->attached && FindBodyFor(*collider) == &p && cp->body != &p) {
+            DetachCollider(*cp);
+            AttachCollider(*cp);
+        }
+    }
+    for (auto& joint : be.joints) {
+        RebuildJoint(*joint);
+    }
+}
+
+void PhysicsWorld::Unregister(PhysicsBody& body)
+{
+    BodyProxy* p = Access::Proxy(body);
+    if (!p) {
+        return;
+    }
+    Backend& be = *m_backend;
+    for (auto& joint : be.joints) {
+        if (joint->a == p || joint->b == p) {
+            DestroyJoint(*joint);
+        }
+    }
+    // Its colliders move with the next body up, or become static, at the next sync.
+    std::vector<ColliderProxy*> attached = p->attached;
+    for (ColliderProxy* cp : attached) {
+        DetachCollider(*cp);
+        if (!cp->pendingAttach) {
+            cp->pendingAttach = true;
+            be.pendingAttach.push_back(cp);
+        }
+    }
+    Access::StoredVelocity(body) = FromBt(p->rigid->getLinearVelocity());
+    Access::StoredAngularVelocity(body) = FromBt(p->rigid->getAngularVelocity()) * Math::Rad2Deg;
+    if (p->inWorld) {
+        be.world.removeRigidBody(p->rigid.get());
+    }
+    Access::Proxy(body) = nullptr;
+    Access::Owner(body) = nullptr;
+    be.bodies.erase(std::find_if(be.bodies.begin(), be.bodies.end(), [p](const auto& b) { return b.get() == p; }));
+}
+
+void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
+{
+    const PhysicsBody& body = *p.body;
+    const float mass = std::max(body.m_Mass, 1e-4f);
+    if (body.m_IsKinematic != p.kinematic) {
+        // Bullet wants a body re-added when it changes between kinematic and dynamic.
+        Backend& be = *m_backend;
+        be.world.removeRigidBody(p.rigid.get());
+        p.kinematic = body.m_IsKinematic;
+        p.mass = mass;
+        UpdateMassProperties(p);
+        if (p.kinematic) {
+            p.rigid->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            p.rigid->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        }
+        p.rigid->setInterpolationWorldTransform(p.rigid->getWorldTransform());
+        AddObject(be, *p.rigid, p.record, m_layerMasks);
+        ApplyGravity(p, be.world.getGravity());
+        ApplyActivation(p);
+    } else if (mass != p.mass || body.m_FreezeRotation != p.freezeRotation) {
+        p.mass = mass;
+        p.freezeRotation = body.m_FreezeRotation;
+        UpdateMassProperties(p);
+    }
+    if (body.m_UseGravity != p.gravity) {
+        p.gravity = body.m_UseGravity;
+        ApplyGravity(p, m_backend->world.getGravity());
+    }
+    if (body.m_Drag != p.drag || body.m_AngularDrag != p.angularDrag) {
+        p.drag = body.m_Drag;
+        p.angularDrag = body.m_AngularDrag;
+        p.rigid->setDamping(std::clamp(p.drag, 0.0f, 1.0f), std::clamp(p.angularDrag, 0.0f, 1.0f));
+    }
+}
+
+void PhysicsWorld::RefreshBodyShape(BodyProxy& p)
+{
+    Backend& be = *m_backend;
+    std::uint32_t layers = 0;
+    for (const ColliderProxy* child : p.record.children) {
+        layers |= child->layerBit;
+    }
+    p.compound->recalculateLocalAabb();
+    if (layers != p.record.layers) {
+        p.record.layers = layers;
+        RefreshFilter(be, *p.rigid, p.record, m_layerMasks);
+    }
+    UpdateMassProperties(p);
+    // Cached contacts name children by index; drop them so that none points at the wrong one.
+    if (btBroadphaseProxy* handle = p.rigid->getBroadphaseHandle()) {
+        be.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &be.dispatcher);
+    }
+    be.world.updateSingleAabb(p.rigid.get());
+    if (!p.kinematic) {
+        p.rigid->activate(true);
+    }
+}
+
+// --- colliders -------------------------------------------------------------------------------
+
+void PhysicsWorld::Register(Collider& collider)
+{
+    if (Access::Proxy(collider)) {
+        return;
+    }
+    Backend& be = *m_backend;
+    auto proxy = std::make_unique<ColliderProxy>();
+    proxy->collider = &collider;
+    proxy->index = be.colliders.size();
+    ColliderProxy& p = *proxy;
+    be.colliders.push_back(std::move(proxy));
+    Access::Proxy(collider) = &p;
+    Access::Owner(collider) = this;
+    AttachCollider(p);
+}
+
+void PhysicsWorld::Unregister(Collider& collider)
+{
+    ColliderProxy* p = Access::Proxy(collider);
+    if (!p) {
+        return;
+    }
+    Backend& be = *m_backend;
+    DetachCollider(*p);
+    if (p->pendingAttach) {
+        be.pendingAttach.erase(std::remove(be.pendingAttach.begin(), be.pendingAttach.end(), p), be.pendingAttach.end());
+    }
+    Access::Proxy(collider) = nullptr;
+    Access::Owner(collider) = nullptr;
+    const std::size_t index = p->index;
+    if (index + 1 < be.colliders.size()) {
+        be.colliders[index] = std::move(be.colliders.back());
+        be.colliders[index]->index = index;
+    }
+    be.colliders.pop_back();
+}
+
+void PhysicsWorld::OnShapeChanged(Collider& collider)
+{
+    if (ColliderProxy* p = Access::Proxy(collider)) {
+        SyncCollider(*p);
+    }
+}
+
+StaticBatch& PhysicsWorld::BatchFor(const Scene* scene, int layer)
+{
+    Backend& be = *m_backend;
+    for (auto& batch : be.batches) {
+        if (batch->scene == scene && batch->layer == layer) {
+            return *batch;
+        }
+    }
+    auto batch = std::make_unique<StaticBatch>();
+    batch->scene = scene;
+    batch->layer = layer;
+    batch->compound = std::make_unique<btCompoundShape>();
+    batch->object = std::make_unique<btCollisionObject>();
+    batch->object->setCollisionShape(batch->compound.get());
+    batch->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    batch->record.isStatic = true;
+    batch->record.layers = LayerMask::Of(layer);
+    be.batches.push_back(std::move(batch));
+    return *be.batches.back();
+}
+
+void PhysicsWorld::AttachCollider(ColliderProxy& p)
+{
+    if (p.attached) {
+        return;
+    }
+    Backend& be = *m_backend;
+    Collider& c = *p.collider;
+    const Transform& t = c.GetTransform();
+    p.layer = c.GetLayer();
+    p.layerBit = LayerMask::Of(p.layer);
+    p.trigger = c.m_IsTrigger;
+    p.builtShape = c.GetShape();
+    p.builtScale = t.GetLossyScale();
+    p.version = t.GetVersion();
+    const ScaledShape scaled = ScaleShape(p.builtShape, p.builtScale);
+    p.shape = MakeShape(scaled);
+    const btTransform pose = ShapePose(scaled, t.GetPosition(), t.GetRotation());
+
+    BodyProxy* body = FindBodyFor(c);
+    p.body = body;
+    p.attached = true;
+    if (body) {
+        body->attached.push_back(&p);
+    }
+    if (body && !p.trigger) {
+        p.localPose = PoseOf(body->body->GetTransform()).inverse() * pose;
+        p.childIndex = body->compound->getNumChildShapes();
+        body->compound->addChildShape(p.localPose, p.shape.get());
+        body->record.children.push_back(&p);
+        RefreshBodyShape(*body);
+        return;
+    }
+    if (!body && !p.trigger && m_staticBatching && !p.unbatchable) {
+        StaticBatch& batch = BatchFor(c.GetSceneObject().GetScene(), p.layer);
+        p.batch = &batch;
+        p.childIndex = batch.compound->getNumChildShapes();
+        batch.compound->addChildShape(pose, p.shape.get());
+        batch.record.children.push_back(&p);
+        if (!batch.inWorld) {
+            batch.inWorld = true;
+            batch.object->forceActivationState(ISLAND_SLEEPING);
+            AddObject(be, *batch.object, batch.record, m_layerMasks);
+        } else {
+            be.world.updateSingleAabb(batch.object.get());
+        }
+        return;
+    }
+    p.object = std::make_unique<btCollisionObject>();
+    p.object->setCollisionShape(p.shape.get());
+    p.object->setWorldTransform(pose);
+    int flags = body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (p.trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    p.object->setCollisionFlags(flags);
+    p.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    p.record = ObjectRecord{};
+    p.record.single = &p;
+    p.record.body = body;
+    p.record.layers = p.layerBit;
+    p.record.isStatic = body == nullptr;
+    p.record.isTrigger = p.trigger;
+    AddObject(be, *p.object, p.record, m_layerMasks);
+}
+
+void PhysicsWorld::DetachCollider(ColliderProxy& p)
+{
+    if (!p.attached) {
+        return;
+    }
+    Backend& be = *m_backend;
+    if (p.object) {
+        be.world.removeCollisionObject(p.object.get());
+        p.object.reset();
+        p.record = ObjectRecord{};
+    } else if (p.batch) {
+        StaticBatch& batch = *p.batch;
+        RemoveCompoundChild(*batch.compound, batch.record, p.childIndex);
+        if (batch.record.children.empty()) {
+            be.world.removeCollisionObject(batch.object.get());
+            batch.inWorld = false;
+            batch.compound->recalculateLocalAabb();
+        } else {
+            batch.aabbDirty = true;   // recomputed once per sync, not once per removal
+        }
+    } else if (p.body && p.childIndex >= 0) {
+        RemoveCompoundChild(*p.body->compound, p.body->record, p.childIndex);
+        RefreshBodyShape(*p.body);
+    }
+    if (p.body) {
+        auto& list = p.body->attached;
+        list.erase(std::remove(list.begin(), list.end(), &p), list.end());
+    }
+    p.body = nullptr;
+    p.batch = nullptr;
+    p.childIndex = -1;
+    p.shape.reset();
+    p.attached = false;
+}
+
+void PhysicsWorld::SyncCollider(ColliderProxy& p)
+{
+    if (!p.attached) {
+        return;
+    }
+    Backend& be = *m_backend;
+    Collider& c = *p.collider;
+    const Transform& t = c.GetTransform();
+    if (c.GetLayer() != p.layer || c.m_IsTrigger != p.trigger || !(c.GetShape() == p.builtShape)) {
+        DetachCollider(p);
+        AttachCollider(p);
+        return;
+    }
+    const std::uint32_t version = t.GetVersion();
+    if (version == p.version) {
+        return;
+    }
+    p.version = version;
+    const Vec3 scale = t.GetLossyScale();
+    if (scale != p.builtScale) {
+        DetachCollider(p);
+        AttachCollider(p);
+        return;
+    }
+    if (p.batch) {
+        // A static collider that moves leaves its batch for good.
+        p.unbatchable = true;
+        DetachCollider(p);
+        AttachCollider(p);
+        return;
+    }
+    const btTransform pose = ShapePose(ScaleShape(p.builtShape, p.builtScale), t.GetPosition(), t.GetRotation());
+    if (p.object) {
+        p.object->setWorldTransform(pose);
+        be.world.updateSingleAabb(p.object.get());
+    } else if (p.body && p.childIndex >= 0) {
+        const btTransform local = PoseOf(p.body->body->GetTransform()).inverse() * pose;
+        if (!SamePose(local, p.localPose)) {
+            p.localPose = local;
+            p.body->compound->updateChildTransform(p.childIndex, local, true);
+            be.world.updateSingleAabb(p.body->rigid.get());
+        }
+    }
+}
+
+void PhysicsWorld::FlushPendingAttach()
+{
+    Backend& be = *m_backend;
+    if (be.pendingAttach.empty()) {
+        return;
+    }
+    std::vector<ColliderProxy*> pending;
+    pending.swap(be.pendingAttach);
+    for (ColliderProxy* p : pending) {
+        p->pendingAttach = false;
+        AttachCollider(*p);
+    }
+}
+
+// --- joints ----------------------------------------------------------------------------------
+
+void PhysicsWorld::Register(Joint& joint)
+{
+    if (Access::Proxy(joint)) {
+        return;
+    }
+    auto proxy = std::make_unique<JointProxy>();
+    proxy->joint = &joint;
+    Access::Proxy(joint) = proxy.get();
+    Access::Owner(joint) = this;
+    JointProxy& p = *proxy;
+    m_backend->joints.push_back(std::move(proxy));
+    RebuildJoint(p);
+}
+
+void PhysicsWorld::Unregister(Joint& joint)
+{
+    JointProxy* p = Access::Proxy(joint);
+    if (!p) {
+        return;
+    }
+    DestroyJoint(*p);
+    Access::Proxy(joint) = nullptr;
+    Access::Owner(joint) = nullptr;
+    auto& joints = m_backend->joints;
+    joints.erase(std::find_if(joints.begin(), joints.end(), [p](const auto& j) { return j.get() == p; }));
+}
+
+void PhysicsWorld::DestroyJoint(JointProxy& p)
+{
+    if (p.constraint) {
+        m_backend->world.removeConstraint(p.constraint.get());
+        p.constraint.reset();
+    }
+    p.a = nullptr;
+    p.b = nullptr;
+}
+
+void PhysicsWorld::RebuildJoint(JointProxy& p)
+{
+    const Joint& joint = *p.joint;
+    const PhysicsBody* own = joint.GetSceneObject().GetComponent<PhysicsBody>();
+    BodyProxy* a = own ? Access::Proxy(*own) : nullptr;
+    const PhysicsBody* connected = joint.m_ConnectedBody.Get();
+    BodyProxy* b = connected ? Access::Proxy(*connected) : nullptr;
+    if (p.constraint && p.a == a && p.b == b) {
+        return;
+    }
+    DestroyJoint(p);
+    if (!a || (connected && !b) || a == b) {
+        return;   // waits until both bodies are in the world
+    }
+
+    const Transform& t = joint.GetTransform();
+    const Vec3 anchor = t.TransformPoint(joint.m_Anchor);
+    const Vec3 axis = Math::Normalized(t.TransformDirection(joint.m_Axis));
+    if (Math::SqrMagnitude(axis) < 0.5f) {
+        Log::Error("Joint on '{}' has a zero axis", joint.GetSceneObject().GetName());
+        return;
+    }
+    btTransform frame;
+    frame.setOrigin(ToBt(anchor));
+    btVector3 x;
+    btVector3 y;
+    btVector3 z;
+    if (const auto* cone = dynamic_cast<const ConeTwistJoint*>(&joint)) {
+        // Twist about the frame's x axis; the swings about its y and z axes.
+        Vec3 swing = t.TransformDirection(cone->m_SwingAxis);
+        swing = swing - axis * Math::Dot(swing, axis);
+        if (Math::SqrMagnitude(swing) < 1e-8f) {
+            swing = std::abs(axis.y) < 0.9f ? Math::Cross(Vec3(0, 1, 0), axis) : Math::Cross(Vec3(1, 0, 0), axis);
+        }
+        x = ToBt(axis);
+        y = ToBt(Math::Normalized(swing));
+        z = x.cross(y);
+    } else {
+        // A hinge turns about the frame's z axis.
+        z = ToBt(axis);
+        btPlaneSpace1(z, x, y);
+    }
+    frame.setBasis(btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z()));
+
+    btRigidBody& rigidA = *a->rigid;
+    const btTransform frameA = rigidA.getWorldTransform().inverse() * frame;
+    std::unique_ptr<btTypedConstraint> constraint;
+    if (const auto* cone = dynamic_cast<const ConeTwistJoint*>(&joint)) {
+        std::unique_ptr<btConeTwistConstraint> c;
+        if (b) {
+            c = std::make_unique<btConeTwistConstraint>(rigidA, *b->rigid, frameA, b->rigid->getWorldTransform().inverse() * frame);
+        } else {
+            c = std::make_unique<btConeTwistConstraint>(rigidA, frameA);
+        }
+        c->setLimit(cone->m_SwingSpan2 * Math::Deg2Rad, cone->m_SwingSpan1 * Math::Deg2Rad, cone->m_TwistSpan * Math::Deg2Rad);
+        constraint = std::move(c);
+    } else {
+        const auto* hinge = dynamic_cast<const HingeJoint*>(&joint);
+        std::unique_ptr<btHingeConstraint> c;
+        if (b) {
+            c = std::make_unique<btHingeConstraint>(rigidA, *b->rigid, frameA, b->rigid->getWorldTransform().inverse() * frame);
+        } else {
+            c = std::make_unique<btHingeConstraint>(rigidA, frameA);
+        }
+        if (hinge && hinge->m_UseLimits) {
+            c->setLimit(hinge->m_MinAngle * Math::Deg2Rad, hinge->m_MaxAngle * Math::Deg2Rad);
+        }
+        constraint = std::move(c);
+    }
+    p.a = a;
+    p.b = b;
+    p.constraint = std::move(constraint);
+    m_backend->world.addConstraint(p.constraint.get(), true);
+}
+
+// --- body motion -----------------------------------------------------------------------------
+
+Vec3 PhysicsWorld::GetBodyVelocity(const PhysicsBody& body) const
+{
+    const BodyProxy* p = Access::Proxy(body);
+    return p ? FromBt(p->rigid->getLinearVelocity()) : Vec3(0.0f);
+}
+
+void PhysicsWorld::SetBodyVelocity(PhysicsBody& body, const Vec3& velocity)
+{
+    if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
+        p->rigid->setLinearVelocity(ToBt(velocity));
+        p->rigid->activate(true);
+    }
+}
+
+Vec3 PhysicsWorld::GetBodyAngularVelocity(const PhysicsBody& body) const
+{
+    const BodyProxy* p = Access::Proxy(body);
+    return p ? FromBt(p->rigid->getAngularVelocity()) * Math::Rad2Deg : Vec3(0.0f);
+}
+
+void PhysicsWorld::SetBodyAngularVelocity(PhysicsBody& body, const Vec3& degreesPerSecond)
+{
+    if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
+        p->rigid->setAngularVelocity(ToBt(degreesPerSecond * Math::Deg2Rad));
+        p->rigid->activate(true);
+    }
+}
+
+void PhysicsWorld::AddBodyForce(PhysicsBody& body, const Vec3& force, const Vec3* worldPoint, ForceMode mode)
+{
+    BodyProxy* p = Access::Proxy(body);
+    if (!p || p->kinematic) {
+        return;
+    }
+    btRigidBody& rigid = *p->rigid;
+    const btVector3 relative = worldPoint ? ToBt(*worldPoint) - rigid.getCenterOfMassPosition() : btVector3(0, 0, 0);
+    btVector3 f = ToBt(force);
+    switch (mode) {
+    case ForceMode::Acceleration:
+        f *= p->mass;
+        [[fallthrough]];
+    case ForceMode::Force:
+        rigid.applyForce(f, relative);
+        break;
+    case ForceMode::VelocityChange:
+        f *= p->mass;
+        [[fallthrough]];
+    case ForceMode::Impulse:
+        rigid.applyImpulse(f, relative);
+        break;
+    }
+    rigid.activate(true);
+}
+
+void PhysicsWorld::TeleportBody(PhysicsBody& body)
+{
+    BodyProxy* p = Access::Proxy(body);
+    if (!p) {
+        return;
+    }
+    const btTransform pose = PoseOf(body.GetTransform());
+    p->rigid->setWorldTransform(pose);
+    p->rigid->setInterpolationWorldTransform(pose);
+    p->version = body.GetTransform().GetVersion();
+    m_backend->world.updateSingleAabb(p->rigid.get());
+    if (!p->kinematic) {
+        p->rigid->activate(true);
+    }
+}
+
+bool PhysicsWorld::IsBodySleeping(const PhysicsBody& body) const
+{
+    const BodyProxy* p = Access::Proxy(body);
+    return p && !p->kinematic && !p->rigid->isActive();
+}
+
+void PhysicsWorld::WakeBody(PhysicsBody& body)
+{
+    if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
+        p->rigid->activate(true);
+    }
+}
+
+// --- stepping --------------------------------------------------------------------------------
+
+int PhysicsWorld::SyncAll(bool applyMoves)
+{
+    Backend& be = *m_backend;
+    FlushPendingAttach();
+    int iterations = m_defaultSolverIterations;
+    for (auto& bp : be.bodies) {
+        BodyProxy& p = *bp;
+        ApplyBodySettings(p);
+        PhysicsBody& body = *p.body;
+        Transform& t = body.GetTransform();
+        iterations = std::max(iterations, body.GetSolverVelocityIterations());
+        if (applyMoves && body.HasPendingMove()) {
+            const Vec3 position = Access::HasMovePosition(body) ? Access::MovePosition(body) : t.GetPosition();
+            const Quat rotation = Access::HasMoveRotation(body) ? Access::MoveRotation(body) : t.GetRotation();
+            Access::HasMovePosition(body) = false;
+            Access::HasMoveRotation(body) = false;
+            t.SetPositionAndRotation(position, rotation);
+            const btTransform target = ToBt(position, rotation);
+            p.rigid->setWorldTransform(target);
+            if (!p.kinematic) {
+                p.rigid->setInterpolationWorldTransform(target);
+                p.rigid->activate(true);
+            }
+            // A kinematic body keeps its previous interpolation pose: Bullet derives the
+            // velocity that pushes dynamic bodies from the difference.
+            p.version = t.GetVersion();
+            be.world.updateSingleAabb(p.rigid.get());
+        } else if (t.GetVersion() != p.version) {
+            TeleportBody(body);
+        }
+    }
+    for (std::size_t i = 0; i < be.colliders.size(); ++i) {
+        SyncCollider(*be.colliders[i]);
+    }
+    for (auto& joint : be.joints) {
+        RebuildJoint(*joint);
+        if (joint->constraint) {
+            // Between two kinematic bodies (a ragdoll at rest) the joint has nothing to do.
+            joint->constraint->setEnabled(!joint->a->kinematic || (joint->b && !joint->b->kinematic));
+        }
+    }
+    for (auto& batch : be.batches) {
+        if (batch->aabbDirty) {
+            batch->aabbDirty = false;
+            batch->compound->recalculateLocalAabb();
+            if (batch->inWorld) {
+                be.world.updateSingleAabb(batch->object.get());
+            }
+        }
+    }
+    return iterations;
+}
+
+void PhysicsWorld::SyncTransforms() { SyncAll(false); }
+
+void PhysicsWorld::PhysicsStep(World& /*world*/, float dt)
+{
+    Backend& be = *m_backend;
+    be.world.getSolverInfo().m_numIterations = SyncAll(true);
+    if (dt > 0.0f) {
+        be.world.stepSimulation(dt, 0, dt);
+    }
+
+    // Dynamic bodies write back parents first, so that a child's world pose is the last word;
+    // the versions are taken once every write is done.
+    be.written.clear();
+    for (auto& bp : be.bodies) {
+        BodyProxy& p = *bp;
+        if (p.kinematic || !p.rigid->isActive()) {
+            continue;
+        }
+        const btTransform& pose = p.rigid->getWorldTransform();
+        p.body->GetTransform().SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+        be.written.push_back(&p);
+    }
+    for (BodyProxy* p : be.written) {
+        p->version = p->body->GetTransform().GetVersion();
+    }
+
+    be.contacts.Gather(be.dispatcher, m_layerMasks);
+    be.contacts.Dispatch();
+}
+
+} // namespace Engine

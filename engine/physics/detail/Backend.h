@@ -1,0 +1,164 @@
+#pragma once
+// Internal to engine/physics: the Bullet objects behind the components.
+//
+// Every Bullet collision object we create carries an ObjectRecord as its user pointer, which
+// maps a hit (object, child index) back to the collider. Three kinds of objects exist:
+//   - a body's btRigidBody, whose btCompoundShape holds the body's solid colliders;
+//   - a static batch, one btCompoundShape per (scene, layer) of static solid colliders;
+//   - a collider's own object (triggers, unbatched statics).
+#include "engine/math/Types.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/detail/ContactTracker.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+class Scene;
+class PhysicsWorld;
+}
+
+namespace Engine::PhysicsDetail {
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+struct BodyProxy;
+struct ColliderProxy;
+struct JointProxy;
+struct StaticBatch;
+
+// The physics-private members of the components.
+struct Access {
+    static ColliderProxy*& Proxy(Collider& c) { return c.m_proxy; }
+    static ColliderProxy* Proxy(const Collider& c) { return c.m_proxy; }
+    static PhysicsWorld*& Owner(Collider& c) { return c.m_world; }
+    static BodyProxy*& Proxy(PhysicsBody& b) { return b.m_proxy; }
+    static BodyProxy* Proxy(const PhysicsBody& b) { return b.m_proxy; }
+    static PhysicsWorld*& Owner(PhysicsBody& b) { return b.m_world; }
+    static JointProxy*& Proxy(Joint& j) { return j.m_proxy; }
+    static PhysicsWorld*& Owner(Joint& j) { return j.m_world; }
+    static Vec3& MovePosition(PhysicsBody& b) { return b.m_movePosition; }
+    static Quat& MoveRotation(PhysicsBody& b) { return b.m_moveRotation; }
+    static bool& HasMovePosition(PhysicsBody& b) { return b.m_hasMovePosition; }
+    static bool& HasMoveRotation(PhysicsBody& b) { return b.m_hasMoveRotation; }
+    static Vec3& StoredVelocity(PhysicsBody& b) { return b.m_velocity; }
+    static Vec3& StoredAngularVelocity(PhysicsBody& b) { return b.m_angularVelocity; }
+};
+
+struct ObjectRecord {
+    ColliderProxy* single = nullptr;
+    std::vector<ColliderProxy*> children;   // compound objects, by child index
+    BodyProxy* body = nullptr;              // the body everything in it moves with
+    std::uint32_t layers = 0;               // union of the colliders' layers
+    bool isStatic = false;
+    bool isTrigger = false;
+
+    ColliderProxy* Resolve(int childIndex) const
+    {
+        if (single) {
+            return single;
+        }
+        return (childIndex >= 0 && childIndex < static_cast<int>(children.size())) ? children[static_cast<std::size_t>(childIndex)]
+                                                                                   : nullptr;
+    }
+};
+
+inline ObjectRecord* RecordOf(const btCollisionObject* object)
+{
+    return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
+}
+
+struct ColliderProxy {
+    Collider* collider = nullptr;
+    std::size_t index = 0;              // in Backend::colliders
+    BodyProxy* body = nullptr;
+    StaticBatch* batch = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;   // own object, when not a compound child
+    ObjectRecord record;                          // of the own object
+    int childIndex = -1;                          // in the body's or the batch's compound
+    btTransform localPose;                        // relative to the body (compound child)
+
+    ColliderShape builtShape;
+    Vec3 builtScale{1.0f};
+    int layer = 0;
+    std::uint32_t layerBit = 1;
+    bool trigger = false;
+    std::uint32_t version = 0;
+    bool attached = false;        // has a Bullet representation
+    bool pendingAttach = false;
+    bool unbatchable = false;     // moved once: kept out of batches from then on
+};
+
+struct BodyProxy {
+    PhysicsBody* body = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    ObjectRecord record;
+    std::vector<ColliderProxy*> attached;   // every collider moving with it, triggers too
+    std::uint32_t version = 0;
+    int depth = 0;
+    bool inWorld = false;
+    // Settings last applied to Bullet.
+    bool kinematic = false;
+    float mass = 1.0f;
+    bool gravity = true;
+    float drag = 0.0f;
+    float angularDrag = 0.0f;
+    bool freezeRotation = false;
+};
+
+struct StaticBatch {
+    const Scene* scene = nullptr;
+    int layer = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionObject> object;
+    ObjectRecord record;
+    bool inWorld = false;
+    bool aabbDirty = false;   // children removed: the compound's bounds can shrink
+};
+
+struct JointProxy {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyProxy* a = nullptr;
+    BodyProxy* b = nullptr;   // null: tied to the world
+};
+
+// Broadphase filter: the layer matrix, no static-static pairs, nothing within one body.
+struct LayerFilter final : btOverlapFilterCallback {
+    const std::array<std::uint32_t, 32>* masks = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+struct Backend {
+    Backend();
+    ~Backend();
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    LayerFilter filter;
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    std::vector<std::unique_ptr<BodyProxy>> bodies;   // parents before children
+    std::vector<std::unique_ptr<StaticBatch>> batches;
+    std::vector<std::unique_ptr<JointProxy>> joints;
+    std::vector<ColliderProxy*> pendingAttach;
+    std::vector<BodyProxy*> written;                  // scratch of the write-back pass
+    ContactTracker contacts;
+};
+
+} // namespace Engine::PhysicsDetail

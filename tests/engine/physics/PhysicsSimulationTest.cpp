@@ -1,0 +1,252 @@
+#include "PhysicsTestScene.h"
+
+#include "engine/data/AssetStore.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Log.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+class PhysicsSimulation : public PhysicsTest::Scene {};
+
+// Writes down every contact hook it hears, with the other side's object name.
+class ContactLog : public Component {
+public:
+    std::vector<std::string> events;
+    Collision lastCollision;
+    void OnTriggerEnter(Collider& other) override { events.push_back("trigger-enter " + other.GetSceneObject().GetName()); }
+    void OnTriggerExit(Collider& other) override { events.push_back("trigger-exit " + other.GetSceneObject().GetName()); }
+    void OnCollisionEnter(const Collision& c) override
+    {
+        events.push_back("enter " + c.sceneObject->GetName());
+        lastCollision = c;
+    }
+    void OnCollisionStay(const Collision& c) override
+    {
+        if (events.empty() || events.back() != "stay " + c.sceneObject->GetName()) {
+            events.push_back("stay " + c.sceneObject->GetName());   // one line per run of stays
+        }
+        lastCollision = c;
+    }
+};
+
+// Overrides nothing: must never be called for contacts.
+class Bystander : public Component {};
+
+TEST_F(PhysicsSimulation, FallingBodyEntersThenStaysOnTheGround)
+{
+    auto& ground = Box({0, -0.5f, 0}, {10, 1, 10});
+    ground.GetSceneObject().SetName("Ground");
+    auto& groundLog = ground.GetSceneObject().AddComponent<ContactLog>();
+    PhysicsBody& ball = Ball({0, 1, 0}, 0.5f);
+    ball.GetSceneObject().SetName("Ball");
+    auto& ballLog = ball.GetSceneObject().AddComponent<ContactLog>();
+    ball.GetSceneObject().AddComponent<Bystander>();
+
+    Steps(100);
+    EXPECT_NEAR(ball.GetPosition().y, 0.5f, 0.02f);
+    EXPECT_EQ(ballLog.events, (std::vector<std::string>{"enter Ground", "stay Ground"}));
+    EXPECT_EQ(groundLog.events, (std::vector<std::string>{"enter Ball", "stay Ball"}));
+    // Seen from the ball, the ground pushes up.
+    ASSERT_GT(ballLog.lastCollision.contactCount, 0);
+    EXPECT_GT(ballLog.lastCollision.contacts[0].normal.y, 0.9f);
+    EXPECT_LT(groundLog.lastCollision.contacts[0].normal.y, -0.9f);
+    EXPECT_EQ(ballLog.lastCollision.collider, &ground);
+    EXPECT_EQ(groundLog.lastCollision.body, &ball);
+}
+
+TEST_F(PhysicsSimulation, KinematicBodyThroughATriggerEntersAndExitsOnce)
+{
+    auto& zone = Box({0, 0, 5}, {2, 2, 2}, 0, true);
+    zone.GetSceneObject().SetName("Zone");
+    auto& zoneLog = zone.GetSceneObject().AddComponent<ContactLog>();
+    // The collider sits on a child; the body's object hears its contacts too.
+    SceneObject& mover = Object("Mover", Vec3(0));
+    auto& body = mover.AddComponent<PhysicsBody>();
+    body.SetKinematic(true);
+    auto& moverLog = mover.AddComponent<ContactLog>();
+    SceneObject& hull = world.CreateObject("Hull", &mover.GetTransform());
+    hull.AddComponent<SphereCollider>().SetRadius(0.5f);
+
+    for (int i = 0; i < 50; ++i) {
+        body.MovePosition(body.GetPosition() + Vec3(0, 0, 0.25f));
+        world.Step(0.02f);
+    }
+    EXPECT_EQ(zoneLog.events, (std::vector<std::string>{"trigger-enter Hull", "trigger-exit Hull"}));
+    EXPECT_EQ(moverLog.events, (std::vector<std::string>{"trigger-enter Zone", "trigger-exit Zone"}));
+}
+
+TEST_F(PhysicsSimulation, MovePositionLandsInTheNextStepAndTeleportIsImmediate)
+{
+    PhysicsBody& body = Ball({0, 5, 0}, 0.5f, true);
+    body.MovePosition({1, 5, 0});
+    EXPECT_EQ(body.GetPosition(), Vec3(0, 5, 0));
+    EXPECT_TRUE(body.HasPendingMove());
+    world.Step(0.02f);
+    EXPECT_EQ(body.GetPosition(), Vec3(1, 5, 0));
+    EXPECT_FALSE(body.HasPendingMove());
+
+    body.SetPosition({3, 5, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({3, 10, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.body, &body);
+}
+
+TEST_F(PhysicsSimulation, KinematicPushesDynamicOutOfItsWay)
+{
+    Box({0, -0.5f, 0}, {20, 1, 20});
+    PhysicsBody& pusher = Ball({0, 0.5f, 0}, 0.5f, true);
+    PhysicsBody& crate = Ball({1.2f, 0.5f, 0}, 0.5f);
+    for (int i = 0; i < 25; ++i) {
+        pusher.MovePosition(pusher.GetPosition() + Vec3(0.04f, 0, 0));
+        world.Step(0.02f);
+    }
+    EXPECT_GT(crate.GetPosition().x, pusher.GetPosition().x + 0.9f);
+}
+
+TEST_F(PhysicsSimulation, MovingAStaticColliderIsPickedUpAtTheNextStep)
+{
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 40; ++i) {
+        boxes.push_back(&Box({static_cast<float>(i) * 2.0f, 0, 0}, Vec3(1)));
+    }
+    EXPECT_EQ(physics.GetStaticBatchCount(), 1);
+    EXPECT_EQ(physics.GetBulletObjectCount(), 1);
+
+    Transform& moved = boxes[3]->GetTransform();
+    moved.SetPosition({6, 0, 10});
+    RaycastHit hit;
+    EXPECT_FALSE(physics.Raycast({6, 5, 10}, Vec3(0, -1, 0), hit));   // not synced yet
+    world.Step(0.02f);
+    ASSERT_TRUE(physics.Raycast({6, 5, 10}, Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.collider, boxes[3]);
+    EXPECT_FALSE(physics.Raycast({6, 5, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_EQ(physics.GetBulletObjectCount(), 2);   // it left the batch
+
+    // The rest of the batch still answers; a removed collider is gone at once.
+    boxes[10]->GetSceneObject().SetActive(false);
+    EXPECT_FALSE(physics.Raycast({20, 5, 0}, Vec3(0, -1, 0), hit));
+    ASSERT_TRUE(physics.Raycast({22, 5, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.collider, boxes[11]);
+
+    boxes[0]->SetSize({1, 4, 1});
+    ASSERT_TRUE(physics.Raycast({0, 5, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
+}
+
+TEST_F(PhysicsSimulation, LayerMatrixLetsIgnoredLayersPassThrough)
+{
+    LayerCollisionMatrix matrix;
+    matrix.m_IgnoredPairs = {{20, 21}, {40, 1}};
+    {
+        Log::ScopedCapture capture;
+        physics.SetLayerCollisionMatrix(matrix);
+        EXPECT_TRUE(capture.Contains("outside 0..31"));
+    }
+    EXPECT_FALSE(physics.GetLayerCollision(21, 20));
+    EXPECT_TRUE(physics.GetLayerCollision(20, 20));
+
+    Box({0, -0.5f, 0}, {10, 1, 10}, 20);
+    PhysicsBody& ghost = Ball({0, 1, 0}, 0.5f, false, 21);
+    PhysicsBody& solid = Ball({3, 1, 0}, 0.5f, false, 20);
+    Steps(50);
+    EXPECT_LT(ghost.GetPosition().y, -1.0f);
+    EXPECT_NEAR(solid.GetPosition().y, 0.5f, 0.02f);
+
+    // Queries ignore the matrix: they have their own mask.
+    RaycastHit hit;
+    EXPECT_TRUE(physics.Raycast({0, 5, 0}, Vec3(0, -1, 0), hit, 100.0f, LayerMask::Of(20)));
+}
+
+TEST_F(PhysicsSimulation, AuthoredLayerMatrixLoads)
+{
+    TypeRegistry::Get();
+    RegisterPhysicsTypes(TypeRegistry::Get());
+    AssetStore store(FIVEFOLD_ASSETS_DIR);
+    const auto* matrix = store.Load<LayerCollisionMatrix>(LayerCollisionMatrix::AssetPath);
+    ASSERT_NE(matrix, nullptr);
+    physics.SetLayerCollisionMatrix(*matrix);
+    EXPECT_TRUE(physics.GetLayerCollision(0, 20));
+}
+
+TEST_F(PhysicsSimulation, GravityAndImpulses)
+{
+    PhysicsBody& body = Ball({0, 10, 0}, 0.5f);
+    Steps(50);   // one second of free fall
+    EXPECT_NEAR(body.GetPosition().y, 10.0f - 0.5f * 9.81f, 0.15f);
+    EXPECT_NEAR(body.GetVelocity().y, -9.81f, 0.05f);
+
+    physics.SetGravity(Vec3(0));
+    body.SetVelocity(Vec3(0));
+    body.AddForce({2, 0, 0}, ForceMode::Impulse);   // mass 1: 2 m/s
+    Steps(50);
+    EXPECT_NEAR(body.GetPosition().x, 2.0f, 0.05f);
+
+    PhysicsBody& floating = Ball({5, 10, 0}, 0.5f);
+    floating.SetUseGravity(false);
+    physics.SetGravity({0, -9.81f, 0});
+    Steps(25);
+    EXPECT_NEAR(floating.GetPosition().y, 10.0f, 1e-4f);
+}
+
+TEST_F(PhysicsSimulation, HingeHoldsABodyAtItsAnchor)
+{
+    PhysicsBody& bob = Ball({1, 5, 0}, 0.2f);
+    auto& hinge = bob.GetSceneObject().AddComponent<HingeJoint>();
+    hinge.m_Anchor = {-1, 0, 0};    // the world point (0, 5, 0)
+    hinge.m_Axis = {0, 0, 1};
+    hinge.SetEnabled(false);
+    hinge.SetEnabled(true);         // rebuilt with the authored anchor
+    EXPECT_TRUE(hinge.IsBuilt());
+    float lowest = 5.0f;
+    for (int i = 0; i < 60; ++i) {
+        world.Step(0.02f);
+        const Vec3 p = bob.GetPosition();
+        ASSERT_NEAR(Math::Distance(p, Vec3(0, 5, 0)), 1.0f, 0.03f);
+        ASSERT_NEAR(p.z, 0.0f, 1e-3f);   // in the hinge's plane
+        lowest = std::min(lowest, p.y);
+    }
+    EXPECT_LT(lowest, 4.05f);   // it swung through the bottom
+}
+
+TEST_F(PhysicsSimulation, RagdollBodiesFollowTheirBonesUntilReleased)
+{
+    SceneObject& root = Object("Root", {0, 2, 0});
+    SceneObject& bone = world.CreateObject("Bone", &root.GetTransform());
+    bone.GetTransform().SetLocalPosition({0, 1, 0});
+    auto& boneBody = bone.AddComponent<PhysicsBody>();
+    boneBody.SetKinematic(true);
+    bone.AddComponent<SphereCollider>().SetRadius(0.2f);
+
+    root.GetTransform().SetPosition({4, 2, 0});   // an animated parent drags the kinematic bone
+    world.Step(0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({4, 10, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.body, &boneBody);
+
+    boneBody.SetKinematic(false);
+    Steps(25);
+    EXPECT_LT(bone.GetTransform().GetPosition().y, 2.5f);
+    EXPECT_EQ(root.GetTransform().GetPosition(), Vec3(4, 2, 0));
+}
+
+TEST_F(PhysicsSimulation, CollidersEnabledBeforeThePhysicsWorldJoinIt)
+{
+    World other;
+    SceneObject& o = other.CreateObject("Early");
+    o.AddComponent<BoxCollider>();
+    PhysicsWorld late(other);
+    EXPECT_EQ(late.GetColliderCount(), 1);
+    RaycastHit hit;
+    EXPECT_TRUE(late.Raycast({0, 5, 0}, Vec3(0, -1, 0), hit));
+}
+
+} // namespace
