@@ -1,5 +1,6 @@
 #include "engine/data/TypeRegistry.h"
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputTypes.h"
 
@@ -9,6 +10,7 @@ void RegisterEngineTypes(TypeRegistry& registry)
 {
     registry.Component<Transform>("Transform");
     RegisterInputAndAudioTypes(registry);
+    RegisterAnimationTypes(registry);
 }
 
 } // namespace Engine

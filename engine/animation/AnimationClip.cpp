@@ -1,0 +1,263 @@
+#include "engine/animation/AnimationClip.h"
+
+#include "engine/math/Math.h"
+#include "engine/platform/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace Engine {
+
+namespace {
+
+// Where t falls among sorted key times: index of the last key at or before t (-1 if before all).
+int SegmentOf(const float* times, std::uint32_t count, float t)
+{
+    const float* it = std::upper_bound(times, times + count, t);
+    return static_cast<int>(it - times) - 1;
+}
+
+std::string ClipLabel(const DataAsset& asset)
+{
+    return asset.GetAssetPath().empty() ? std::string("AnimationClip") : asset.GetAssetPath();
+}
+
+} // namespace
+
+void AnimationClip::Prepare() const
+{
+    std::call_once(m_once, [this] { Build(); });
+}
+
+void AnimationClip::Build() const
+{
+    Prepared& p = m_prepared;
+    p.curveOfBone.fill(-1);
+    const std::string label = ClipLabel(*this);
+    auto problem = [&](std::string text) { p.problems.push_back(label + ": " + std::move(text)); };
+
+    float lastTime = 0.0f;
+    for (std::size_t c = 0; c < m_Curves.size(); ++c) {
+        const BoneCurve& curve = m_Curves[c];
+        const std::string where = fmt::format("curve {} ({})", c, HumanBoneName(curve.m_Bone));
+        if (!IsValid(curve.m_Bone)) {
+            problem(where + ": not a human bone; curve ignored");
+            continue;
+        }
+        if (curve.m_Keys.empty()) {
+            problem(where + ": no keys; curve ignored");
+            continue;
+        }
+        if (p.curveOfBone[IndexOf(curve.m_Bone)] >= 0) {
+            problem(where + ": the bone already has a curve; the later one is used");
+        }
+        std::vector<std::size_t> order(curve.m_Keys.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        bool sorted = true;
+        for (std::size_t k = 1; k < curve.m_Keys.size(); ++k) {
+            sorted = sorted && curve.m_Keys[k - 1].m_Time <= curve.m_Keys[k].m_Time;
+        }
+        if (!sorted) {
+            problem(where + ": key times do not rise; keys sorted by time");
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return curve.m_Keys[a].m_Time < curve.m_Keys[b].m_Time; });
+        }
+        Curve prepared{curve.m_Bone, curve.m_Interpolation, static_cast<std::uint32_t>(p.keyTimes.size()),
+                       static_cast<std::uint32_t>(curve.m_Keys.size())};
+        for (std::size_t k : order) {
+            const RotationKey& key = curve.m_Keys[k];
+            float t = key.m_Time;
+            if (t < 0.0f) {
+                problem(fmt::format("{}: key {} at negative time {}; moved to 0", where, k, t));
+                t = 0.0f;
+            }
+            p.keyTimes.push_back(t);
+            p.keyEulers.push_back(key.m_Euler);
+            p.keyRotations.push_back(Math::Euler(key.m_Euler));
+            lastTime = std::max(lastTime, t);
+        }
+        p.curveOfBone[IndexOf(curve.m_Bone)] = static_cast<std::int16_t>(p.curves.size());
+        p.curves.push_back(prepared);
+        p.animated |= MaskOf(curve.m_Bone);
+    }
+
+    std::vector<std::size_t> rootOrder(m_RootMotion.size());
+    std::iota(rootOrder.begin(), rootOrder.end(), std::size_t{0});
+    std::stable_sort(rootOrder.begin(), rootOrder.end(),
+                     [&](std::size_t a, std::size_t b) { return m_RootMotion[a].m_Time < m_RootMotion[b].m_Time; });
+    if (!std::is_sorted(m_RootMotion.begin(), m_RootMotion.end(),
+                        [](const PositionKey& a, const PositionKey& b) { return a.m_Time < b.m_Time; })) {
+        problem("root motion: key times do not rise; keys sorted by time");
+    }
+    for (std::size_t k : rootOrder) {
+        p.rootTimes.push_back(std::max(0.0f, m_RootMotion[k].m_Time));
+        p.rootPositions.push_back(m_RootMotion[k].m_Position);
+        lastTime = std::max(lastTime, p.rootTimes.back());
+    }
+
+    if (m_Length < 0.0f) {
+        problem(fmt::format("m_Length {} is negative; the last key time is used", m_Length));
+    }
+    p.length = m_Length > 0.0f ? m_Length : lastTime;
+
+    for (std::size_t e = 0; e < m_Events.size(); ++e) {
+        const ClipEvent& ev = m_Events[e];
+        if (ev.m_Name.empty()) {
+            problem(fmt::format("event {}: no name; event ignored", e));
+            continue;
+        }
+        float fraction = p.length > 0.0f ? ev.m_Time / p.length : 0.0f;
+        if (fraction < 0.0f || fraction > 1.0f) {
+            problem(fmt::format("event {} ('{}') at {} s lies outside the clip; clamped", e, ev.m_Name, ev.m_Time));
+            fraction = Math::Clamp01(fraction);
+        }
+        if (m_Loop && fraction >= 1.0f) {
+            fraction = 0.0f;   // the end of a cycle is the start of the next
+        }
+        p.events.push_back({fraction, &ev.m_Name});
+    }
+    std::stable_sort(p.events.begin(), p.events.end(), [](const Event& a, const Event& b) { return a.fraction < b.fraction; });
+
+    for (const std::string& line : p.problems) {
+        Log::Warning("{}", line);
+    }
+}
+
+float AnimationClip::GetLength() const
+{
+    Prepare();
+    return m_prepared.length;
+}
+
+float AnimationClip::GetCycleDuration() const
+{
+    Prepare();
+    return m_prepared.length > 0.0f ? m_prepared.length : 1.0f;
+}
+
+HumanBoneMask AnimationClip::GetAnimatedBones() const
+{
+    Prepare();
+    return m_prepared.animated;
+}
+
+bool AnimationClip::HasRootMotion() const
+{
+    Prepare();
+    return !m_prepared.rootTimes.empty();
+}
+
+std::span<const AnimationClip::Event> AnimationClip::GetEvents() const
+{
+    Prepare();
+    return m_prepared.events;
+}
+
+bool AnimationClip::SampleRotation(HumanBone bone, float time, Quat& out) const
+{
+    Prepare();
+    const Prepared& p = m_prepared;
+    if (!IsValid(bone) || p.curveOfBone[IndexOf(bone)] < 0) {
+        return false;
+    }
+    const Curve& curve = p.curves[static_cast<std::size_t>(p.curveOfBone[IndexOf(bone)])];
+    const float* times = p.keyTimes.data() + curve.first;
+    const std::uint32_t n = curve.count;
+    const std::uint32_t last = n - 1;
+    if (n == 1) {
+        out = p.keyRotations[curve.first];
+        return true;
+    }
+    const float length = p.length;
+    const bool wraps = m_Loop && length > 0.0f;
+    float t = wraps ? Math::Repeat(time, length) : Math::Clamp(time, 0.0f, length);
+
+    // The segment (a -> b) holding t, with its span; a looping clip closes last -> first.
+    const int i = SegmentOf(times, n, t);
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    float ta = 0.0f;
+    float tb = 0.0f;
+    if (i >= 0 && static_cast<std::uint32_t>(i) < last) {
+        a = static_cast<std::uint32_t>(i);
+        b = a + 1;
+        ta = times[a];
+        tb = times[b];
+    } else if (wraps && (i < 0 || times[last] < length)) {
+        a = last;
+        b = 0;
+        ta = times[last];
+        tb = times[0] + length;
+        if (i < 0) {
+            t += length;
+        }
+    } else {
+        const std::uint32_t k = i < 0 ? 0u : last;
+        out = p.keyRotations[curve.first + k];
+        return true;
+    }
+
+    const float span = tb - ta;
+    const float f = span > 0.0f ? Math::Clamp01((t - ta) / span) : 1.0f;
+    switch (curve.interpolation) {
+    case RotationInterpolation::Step:
+        out = p.keyRotations[curve.first + a];
+        break;
+    case RotationInterpolation::Linear: {
+        const Vec3 ea = p.keyEulers[curve.first + a];
+        const Vec3 eb = p.keyEulers[curve.first + b];
+        out = Math::Euler(ea + (eb - ea) * f);
+        break;
+    }
+    case RotationInterpolation::Slerp:
+    default:
+        out = Math::Slerp(p.keyRotations[curve.first + a], p.keyRotations[curve.first + b], f);
+        break;
+    }
+    return true;
+}
+
+Vec3 AnimationClip::RootPositionAt(float time) const
+{
+    const Prepared& p = m_prepared;
+    const std::uint32_t n = static_cast<std::uint32_t>(p.rootTimes.size());
+    if (n == 0) {
+        return Vec3(0.0f);
+    }
+    const int i = SegmentOf(p.rootTimes.data(), n, time);
+    if (i < 0) {
+        return p.rootPositions.front();
+    }
+    const auto a = static_cast<std::uint32_t>(i);
+    if (a + 1 >= n) {
+        return p.rootPositions.back();
+    }
+    const float span = p.rootTimes[a + 1] - p.rootTimes[a];
+    const float f = span > 0.0f ? Math::Clamp01((time - p.rootTimes[a]) / span) : 1.0f;
+    return p.rootPositions[a] + (p.rootPositions[a + 1] - p.rootPositions[a]) * f;
+}
+
+Vec3 AnimationClip::SampleRootPosition(float normalizedTime) const
+{
+    Prepare();
+    const Prepared& p = m_prepared;
+    if (p.rootTimes.empty() || p.length <= 0.0f) {
+        return Vec3(0.0f);
+    }
+    if (!m_Loop) {
+        return RootPositionAt(Math::Clamp01(normalizedTime) * p.length);
+    }
+    const float cycles = std::floor(normalizedTime);
+    const Vec3 perCycle = RootPositionAt(p.length) - RootPositionAt(0.0f);
+    return perCycle * cycles + RootPositionAt((normalizedTime - cycles) * p.length);
+}
+
+void AnimationClip::Validate(std::vector<std::string>& problems) const
+{
+    Prepare();
+    problems.insert(problems.end(), m_prepared.problems.begin(), m_prepared.problems.end());
+}
+
+} // namespace Engine

@@ -1,0 +1,173 @@
+#pragma once
+// Animator: plays an AnimatorController on a humanoid model and exposes its parameters.
+//
+//   static constexpr int Forward = Animator::StringToHash("Forward");   // hash once
+//   animator.SetFloat(Forward, input.y);
+//   animator.SetFloat(Forward, input.y, 0.1f, dt);     // damped toward the value
+//   animator.SetTrigger(Jump);                         // stays set until a transition uses it
+//   Transform* head = animator.GetBoneTransform(HumanBone::Head);
+//   skinAnimator->m_Avatar = newAvatar; animator.Rebind();   // after a model swap
+//
+// The AnimationSystem evaluates every enabled animator once per frame, in the animation step:
+// state machines and poses first, then root motion (GetDeltaPosition, IRootMotionReceiver),
+// then clip events (IAnimationEventReceiver) on the components of the animator's own object.
+//
+// Binding: the avatar's bone names are looked up below the animator's object (active objects
+// first) on the first use, on Rebind(), and whenever m_Controller or m_Avatar is changed. Rebind
+// restarts every layer at its default state; parameter values are kept. Each bone the
+// controller animates is written every frame (a bone no playing clip covers returns to the pose
+// it had when first bound), so nothing accumulates and IK can work on top.
+//
+// Parameter calls with a hash the controller does not declare (or of the wrong type) change
+// nothing and return false; the first such call per animator and hash is logged. Getters
+// return 0 / false for them.
+#include "engine/animation/AnimationReceivers.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/animation/AnimatorHash.h"
+#include "engine/animation/Avatar.h"
+#include "engine/animation/HumanBone.h"
+#include "engine/animation/detail/ParameterTable.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/data/DataAsset.h"
+#include "engine/math/Types.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class Transform;
+
+// Working memory of one evaluation, owned by the caller (the AnimationSystem keeps one).
+struct AnimatorScratch {
+    static constexpr std::size_t MaxEvents = 32;   // per animator and update; more are dropped
+    std::array<Quat, HumanBoneCount> pose;
+    std::array<Quat, HumanBoneCount> layerSum;
+    std::array<float, HumanBoneCount> layerCover;
+    std::array<const std::string*, MaxEvents> events;
+    std::size_t eventCount = 0;
+};
+
+class Animator : public Component {
+public:
+    static constexpr int StringToHash(std::string_view name) { return AnimatorNameHash(name); }
+
+    // --- authored ----------------------------------------------------------------------------
+    AssetRef<AnimatorController> m_Controller;
+    AssetRef<Avatar> m_Avatar;
+    bool m_ApplyRootMotion = false;
+    float m_Speed = 1.0f;   // playback rate of every layer
+
+    Animator();
+    ~Animator() override;
+
+    // --- parameters --------------------------------------------------------------------------
+    bool SetFloat(int id, float value);
+    // Moves the float toward value with a critically damped spring (dampTime ~ time to settle).
+    bool SetFloat(int id, float value, float dampTime, float deltaTime);
+    bool SetInteger(int id, int value);
+    bool SetBool(int id, bool value);
+    bool SetTrigger(int id);
+    bool ResetTrigger(int id);
+    float GetFloat(int id) const;
+    int GetInteger(int id) const;
+    bool GetBool(int id) const;      // a trigger reads true while set
+    bool HasParameter(int id) const;
+
+    // --- layers and states -------------------------------------------------------------------
+    int GetLayerCount() const;
+    int GetLayerIndex(std::string_view name) const;   // -1 when absent
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);     // clamped to 0..1; resets on Rebind
+    // StringToHash of the state's name; 0 for a layer without states (or out of range).
+    int GetCurrentStateHash(int layer) const;
+    int GetNextStateHash(int layer) const;            // 0 unless in a transition
+    bool IsInTransition(int layer) const;
+    float GetCurrentStateTime(int layer) const;       // normalized, counting cycles (1.5 = mid second loop)
+
+    // --- skeleton ----------------------------------------------------------------------------
+    // True when the avatar's hips were found below the animator.
+    bool IsHuman() const;
+    Transform* GetBoneTransform(HumanBone bone) const;   // null when not mapped or not found
+    void Rebind();
+
+    // --- root motion -------------------------------------------------------------------------
+    // World-space movement of the root over the last update (the base layer's clips).
+    Vec3 GetDeltaPosition() const { return m_deltaPosition; }
+
+    // --- evaluation --------------------------------------------------------------------------
+    // One update of deltaTime seconds: state machines, pose, root motion, events. The
+    // AnimationSystem calls this; tools and tests may too.
+    void Evaluate(float deltaTime, AnimatorScratch& scratch);
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct Playing {
+        std::int32_t state = -1;
+        float time = 0.0f;       // normalized, counting cycles
+        float previous = 0.0f;   // time before the last advance
+        bool fresh = true;       // entered and not yet advanced
+    };
+    struct LayerState {
+        Playing current;
+        Playing next;            // state >= 0 while in a transition
+        float elapsed = 0.0f;
+        float duration = 0.0f;
+        float weight = 1.0f;
+    };
+    struct BoneBinding {
+        Ref<Transform> transform;
+        Quat rest{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    template <typename I>
+    struct Receiver {
+        Ref<Component> component;
+        I* target;
+    };
+
+    void EnsureBound();
+    void Bind();
+    void BindBones();
+    void ScanReceivers();
+    int ParameterIndex(int id, AnimatorParameterType a, AnimatorParameterType b) const;
+    int ParameterIndex(int id) const;
+    void WarnOnce(int id, const char* what) const;
+
+    void StepLayer(std::size_t layer, float deltaTime);
+    void Advance(Playing& p, float deltaTime) const;
+    bool TryTransitions(std::size_t layer);
+    bool CanTake(const LayerState& ls, std::uint32_t transition, bool fromAnyState) const;
+    void Take(LayerState& ls, std::uint32_t transition);
+    std::size_t Weights(std::int32_t state, float* weights) const;
+    float StateDuration(std::int32_t state) const;
+    void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion);
+    void SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents,
+                       bool rootMotion, AnimatorScratch& scratch, Vec3& rootDelta) const;
+    void Dispatch(const AnimatorScratch& scratch);
+
+    const AnimDetail::CompiledController* m_compiled = nullptr;
+    const AnimatorController* m_boundController = nullptr;
+    const Avatar* m_boundAvatar = nullptr;
+    bool m_bound = false;
+    bool m_registered = false;
+    AnimDetail::ParameterTable m_parameters;
+    std::vector<LayerState> m_layers;
+    std::array<BoneBinding, HumanBoneCount> m_bones;
+    HumanBoneMask m_boundMask = 0;
+    HumanBoneMask m_drivenMask = 0;   // bound bones that some clip of the controller animates
+    std::vector<Receiver<IRootMotionReceiver>> m_moveReceivers;
+    std::vector<Receiver<IAnimationEventReceiver>> m_eventReceivers;
+    int m_scannedComponents = -1;
+    Vec3 m_deltaPosition{0.0f};
+    mutable std::vector<int> m_warned;
+    bool m_warnedEventOverflow = false;
+};
+
+} // namespace Engine

@@ -1,0 +1,118 @@
+#pragma once
+// Small builders for animation tests: in-code clips and one-layer controllers, a world with
+// the animation system, and receivers that record what they hear.
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/AnimationTypes.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/TypeRegistry.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace AnimTest {
+
+using namespace Engine;
+
+inline constexpr float Step = 0.1f;   // seconds per test frame
+
+inline std::unique_ptr<AnimationClip> MakeClip(float length, bool loop)
+{
+    auto clip = std::make_unique<AnimationClip>();
+    clip->m_Length = length;
+    clip->m_Loop = loop;
+    return clip;
+}
+
+inline void AddCurve(AnimationClip& clip, HumanBone bone, std::vector<std::pair<float, Vec3>> keys,
+                     RotationInterpolation interpolation = RotationInterpolation::Slerp)
+{
+    BoneCurve curve;
+    curve.m_Bone = bone;
+    curve.m_Interpolation = interpolation;
+    for (const auto& [t, e] : keys) {
+        RotationKey k;
+        k.m_Time = t;
+        k.m_Euler = e;
+        curve.m_Keys.push_back(k);
+    }
+    clip.m_Curves.push_back(std::move(curve));
+}
+
+inline void AddEvent(AnimationClip& clip, float time, std::string name)
+{
+    ClipEvent e;
+    e.m_Time = time;
+    e.m_Name = std::move(name);
+    clip.m_Events.push_back(std::move(e));
+}
+
+inline void AddRootKey(AnimationClip& clip, float time, Vec3 position)
+{
+    PositionKey k;
+    k.m_Time = time;
+    k.m_Position = position;
+    clip.m_RootMotion.push_back(k);
+}
+
+inline AnimatorState ClipState(std::string name, const AnimationClip* clip)
+{
+    AnimatorState s;
+    s.m_Name = std::move(name);
+    s.m_Clip = clip;
+    return s;
+}
+
+inline std::unique_ptr<AnimatorController> OneLayer(std::vector<AnimatorState> states)
+{
+    auto c = std::make_unique<AnimatorController>();
+    AnimatorLayer layer;
+    layer.m_Name = "Base";
+    layer.m_States = std::move(states);
+    c->m_Layers.push_back(std::move(layer));
+    return c;
+}
+
+// Hears events and root motion; keeps the event names with the time they arrived.
+class Listener : public Component, public IAnimationEventReceiver, public IRootMotionReceiver {
+public:
+    std::vector<std::pair<std::string, float>> events;
+    int moves = 0;
+    float clock = 0.0f;   // the test keeps it current
+    void OnAnimationEvent(std::string_view name) override { events.emplace_back(std::string(name), clock); }
+    void OnAnimatorMove() override { ++moves; }
+    int Count(std::string_view name) const
+    {
+        int n = 0;
+        for (const auto& e : events) {
+            n += e.first == name ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+// A world with the animation system and every engine type registered.
+struct Scene {
+    Scene() { RegisterEngineTypes(TypeRegistry::Get()); world.AddSystem(system); }
+    ~Scene() { world.RemoveSystem(system); }
+    World world;
+    AnimationSystem system;
+
+    void Run(float seconds, float step = Step)
+    {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += step) {
+            world.Step(step);
+        }
+    }
+};
+
+inline AssetStore& ShippedAssets()
+{
+    static AssetStore store(FIVEFOLD_ASSETS_DIR);
+    return store;
+}
+
+} // namespace AnimTest
