@@ -30,21 +30,20 @@ void PlayEverything(AudioSource& source)
 
 TEST(AudioHeadless, SourcesWithoutADeviceAreSilentAndSafe)
 {
-    World world;
     Log::ScopedCapture log;
     {
         // No audio system at all: tools and tests that never made one.
-        SceneObject& o = world.CreateObject("Speaker");
-        AudioSource& s = o.AddComponent<AudioSource>();
+        World world;
+        AudioSource& s = world.CreateObject("Speaker").AddComponent<AudioSource>();
         s.m_Clip.m_Name = "Shot";
         PlayEverything(s);
         EXPECT_FALSE(s.IsPlaying());
     }
-    Audio audio(Audio::Mode::Silent);
+    Audio audio(Audio::Mode::Silent);   // systems outlive the world they are added to
+    World world;
     world.AddSystem(audio);
     EXPECT_FALSE(audio.HasDevice());
-    SceneObject& camera = world.CreateObject("Camera");
-    camera.AddComponent<AudioListener>();
+    world.CreateObject("Camera").AddComponent<AudioListener>();
     SceneObject& o = world.CreateObject("Speaker");
     AudioSource& s = o.AddComponent<AudioSource>();
     s.m_Clip.m_Name = "NoSuchClip";
@@ -76,8 +75,8 @@ TEST(AudioClips, EveryGameSoundIsSynthesizedAndDecodes)
 TEST(AudioDevice, OneShotsOverlapAndStopWithTheirSource)
 {
     setenv("ALSOFT_DRIVERS", "null", 0);   // a device that plays into nothing
-    World world;
     Audio audio(Audio::Mode::Device);
+    World world;
     if (!audio.HasDevice()) GTEST_SKIP() << "OpenAL has no null device here";
     world.AddSystem(audio);
     world.CreateObject("Camera").AddComponent<AudioListener>();

@@ -100,8 +100,8 @@ TEST(InputRecording, ReplayGivesBackEveryFrame)
     }
 
     // The replaying run has a different map: the recording brings its own names.
+    Input input;     // systems outlive the world they are added to
     World world;
-    Input input;
     world.AddSystem(input);
     ASSERT_TRUE(input.StartReplay(file.Path()));
     for (std::size_t i = 0; i < recorded.size(); ++i) {

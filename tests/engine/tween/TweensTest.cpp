@@ -104,8 +104,8 @@ TEST(Tweens, CallbacksMayKillThemselvesAndStartOthers)
 
 TEST(Tweens, GameTimeDelayAndOwner)
 {
+    Tweens tweens;   // systems outlive the world they are added to
     World world;
-    Tweens tweens;
     world.AddSystem(tweens);
     SceneObject& holder = world.CreateObject("Holder");
 
