@@ -11,6 +11,9 @@
 // The AnimationSystem evaluates every enabled animator once per frame, in the animation step:
 // state machines and poses first, then root motion (GetDeltaPosition, IRootMotionReceiver),
 // then clip events (IAnimationEventReceiver) on the components of the animator's own object.
+// Root motion comes from the base layer. Events come from the state that leads each layer of
+// weight > 0: the one playing, or during a cross-fade the one above half weight (for a blend,
+// its heaviest child).
 //
 // Binding: the avatar's bone names are looked up below the animator's object (active objects
 // first) on the first use, on Rebind(), and whenever m_Controller or m_Avatar is changed. Rebind
