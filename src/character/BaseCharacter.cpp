@@ -1,0 +1,135 @@
+#include "src/character/BaseCharacter.h"
+
+#include "src/character/CharacterSkin.h"
+#include "src/character/EventNames.h"
+#include "src/character/Health.h"
+#include "src/character/network/NetworkCharacter.h"
+#include "src/core/EventHandler.h"
+#include "src/items/Inventory.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsBody.h"
+
+namespace Controller::Character {
+
+using Corekit::Bind;
+using Corekit::EventHandler;
+
+CharacterHealth* BaseCharacter::GetHealth() const { return m_health.Get(); }
+CharacterSkinHandler* BaseCharacter::SkinHandler() const { return m_skinHandler.Get(); }
+Items::CharacterInventory* BaseCharacter::GetInventory() const { return m_inventory.Get(); }
+
+Network::INetworkCharacter* BaseCharacter::NetworkCharacter() const
+{
+    return dynamic_cast<Network::INetworkCharacter*>(m_networkCharacter.Get());
+}
+
+void BaseCharacter::OnCreate()
+{
+    Engine::SceneObject& self = GetSceneObject();
+    for (int i = 0; i < self.GetComponentCount(); ++i) {
+        Engine::Component& c = self.GetComponentAt(i);
+        if (dynamic_cast<Network::INetworkCharacter*>(&c)) {
+            m_networkCharacter = &c;
+            break;
+        }
+    }
+    m_health = self.GetComponent<CharacterHealth>();
+    m_skinHandler = self.GetComponent<CharacterSkinHandler>();
+    m_inventory = self.GetComponent<Items::CharacterInventory>();
+    Connect(true);
+}
+
+void BaseCharacter::OnDestroy()
+{
+    Connect(false);
+}
+
+void BaseCharacter::Connect(bool connect)
+{
+    const auto spawned = Bind<&BaseCharacter::OnNetworkCharacterSpawned>(this);
+    const auto willDespawn = Bind<&BaseCharacter::OnNetworkCharacterWillDespawn>(this);
+    const auto despawned = Bind<&BaseCharacter::OnNetworkCharacterDespawned>(this);
+    const auto death = Bind<&BaseCharacter::OnDeath>(this);
+    const auto revive = Bind<&BaseCharacter::OnRevive>(this);
+    const Corekit::EventScope scope(GetSceneObject());
+
+    Network::INetworkCharacter* network = NetworkCharacter();
+    CharacterHealth* health = m_health.Get();
+    if (connect) {
+        if (network) {
+            if (auto* list = network->OnSpawned()) list->Add(spawned);
+            if (auto* list = network->OnWillDespawn()) list->Add(willDespawn);
+            if (auto* list = network->OnDespawned()) list->Add(despawned);
+        }
+        EventHandler::Subscribe(scope, CharacterEvents::OnCharacterDeath, death);
+        if (health) {
+            health->OnReviveEvent.Add(revive);
+        }
+    } else {
+        if (network) {
+            if (auto* list = network->OnSpawned()) list->Remove(spawned);
+            if (auto* list = network->OnWillDespawn()) list->Remove(willDespawn);
+            if (auto* list = network->OnDespawned()) list->Remove(despawned);
+        }
+        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterDeath, death);
+        if (health) {
+            health->OnReviveEvent.Remove(revive);
+        }
+    }
+}
+
+void BaseCharacter::Initialize(int actorId)
+{
+    m_actorId = actorId;
+    m_isInitialized = true;
+    if (Items::CharacterInventory* inventory = m_inventory.Get()) {
+        inventory->Initialize();
+    }
+    if (Network::INetworkCharacter* network = NetworkCharacter()) {
+        network->Initialize(actorId == 0);
+    }
+    if (CharacterSkinHandler* skins = m_skinHandler.Get()) {
+        skins->Initialize();
+    }
+}
+
+void BaseCharacter::OnRevive()
+{
+    // The capsule stands up where the (ragdoll) body came to rest.
+    Engine::Animator* animator = GetSceneObject().GetComponent<Engine::Animator>();
+    Engine::PhysicsBody* body = GetSceneObject().GetComponent<Engine::PhysicsBody>();
+    if (animator && body) {
+        if (Engine::Transform* spine = animator->GetBoneTransform(Engine::HumanBone::Spine)) {
+            body->SetPosition(spine->GetPosition());
+        }
+    }
+    if (CharacterSkinHandler* skins = m_skinHandler.Get()) {
+        if (CharacterSkin* skin = skins->CurrentSkin()) {
+            skin->GetTransform().SetLocalPosition(Engine::Vec3(0.0f));
+        }
+    }
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterRevive);
+}
+
+void BaseCharacter::PlaceAt(const Engine::Vec3& position, const Engine::Quat& rotation)
+{
+    Engine::PhysicsBody* body = GetSceneObject().GetComponent<Engine::PhysicsBody>();
+    if (body) {
+        body->SetRotation(rotation);
+    }
+    GetTransform().SetRotation(rotation);
+    if (body) {
+        body->SetPosition(position);
+    }
+    GetTransform().SetPosition(position);
+}
+
+void BaseCharacter::TurnTo(float /*yaw*/)
+{
+    // Seam: CharacterLocomotion::Rotate (spawning) and CharacterLocomotionHandler::Rotate
+    // (respawning) take the yaw here once they exist.
+}
+
+} // namespace Controller::Character

@@ -1,0 +1,82 @@
+#pragma once
+// BaseCharacter: the hub of a fighter's scene object (the player and every bot). On creation it
+// finds its companion components and offers them to everyone else; it turns the match layer's
+// spawn and despawn notices into virtual hooks, and death and revival into character events.
+//
+//   character.Initialize(actorId);          // once, by the spawner: inventory, owner flag, skin
+//   character.GetHealth()->ApplyDamage(hit);
+//   character.PlaceAt(point, rotation);     // spawning and respawning
+//
+// Companions found on the same scene object at creation: NetworkCharacter (any
+// INetworkCharacter), CharacterSkinHandler, CharacterHealth, CharacterInventory. The movement,
+// ability, animation, item-handler and IK companions join as those parts of the character are
+// built.
+#include "src/character/DamageData.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/math/Types.h"
+
+#include <string>
+
+namespace Controller::Network {
+class INetworkCharacter;
+}
+namespace Controller::Items {
+class CharacterInventory;
+}
+
+namespace Controller::Character {
+
+class CharacterHealth;
+class CharacterSkinHandler;
+
+class BaseCharacter : public Engine::Component {
+public:
+    int ActorId() const { return m_actorId; }
+    bool IsInitialized() const { return m_isInitialized; }
+
+    const std::string& Nickname() const { return m_nickname; }
+    void SetNickname(std::string nickname) { m_nickname = std::move(nickname); }
+
+    // Companions (null when the template lacks one).
+    CharacterHealth* GetHealth() const;
+    CharacterSkinHandler* SkinHandler() const;
+    Items::CharacterInventory* GetInventory() const;
+    Network::INetworkCharacter* NetworkCharacter() const;
+
+    // Called once by the spawner after the character was created, placed and turned: stores the
+    // actor id, fills the inventory, tells the network character whether this device owns it
+    // (actor 0; its OnSpawned runs inside this call) and adopts a skin already in place.
+    virtual void Initialize(int actorId);
+    virtual void OnNetworkCharacterSpawned() {}
+    virtual void OnNetworkCharacterWillDespawn() {}
+    virtual void OnNetworkCharacterDespawned() {}
+    virtual void OnDeath(const DamageData& /*damageData*/) {}
+    // Health revived: the capsule goes where the body lies, the skin back onto it, and
+    // "OnCharacterRevive" is raised on the character.
+    virtual void OnRevive();
+
+    // Puts the character at a world pose: its physics body (if any) and its root node, rotation
+    // first. The locomotion, once built, moves its own body and node here.
+    void PlaceAt(const Engine::Vec3& position, const Engine::Quat& rotation);
+    // Turns the character's movement to a yaw in degrees (seam: the locomotion and its handler
+    // keep their own yaw; until they exist the placement above already carries the rotation).
+    void TurnTo(float yaw);
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void Connect(bool connect);
+
+    int m_actorId = 0;
+    bool m_isInitialized = false;
+    std::string m_nickname;
+    Engine::Ref<Engine::Component> m_networkCharacter;
+    Engine::Ref<CharacterHealth> m_health;
+    Engine::Ref<CharacterSkinHandler> m_skinHandler;
+    Engine::Ref<Items::CharacterInventory> m_inventory;
+};
+
+} // namespace Controller::Character

@@ -1,0 +1,113 @@
+#include "src/character/Health.h"
+
+#include "src/character/EventNames.h"
+#include "src/character/network/NetworkCharacter.h"
+#include "src/core/EventHandler.h"
+
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+namespace Controller::Character {
+
+using Corekit::EventHandler;
+
+namespace {
+template <typename Interface>
+Engine::Component* FindImplementation(const Engine::SceneObject& object)
+{
+    for (int i = 0; i < object.GetComponentCount(); ++i) {
+        Engine::Component& c = object.GetComponentAt(i);
+        if (dynamic_cast<Interface*>(&c)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void Health::OnCreate()
+{
+    m_networkCharacter = FindImplementation<Network::INetworkCharacter>(GetSceneObject());
+    m_healthMonitor = FindImplementation<Network::INetworkHealthMonitor>(GetSceneObject());
+    m_isInvincible = m_IsInvincible;
+    m_currentHealth = m_MaxHealth;
+}
+
+void Health::ApplyDamage(int amount, const Engine::Vec3& position, const Engine::Vec3& direction, Engine::SceneObject* attacker,
+                         Engine::Object* attackObject, Engine::Ref<Engine::Collider> hitCollider, bool /*notifyNetwork*/)
+{
+    DamageData damage;
+    damage.SetDamage(amount, position, direction, attacker, attackObject, hitCollider, this);
+    ApplyDamage(damage);
+}
+
+void Health::ApplyDamage(const DamageData& damageData)
+{
+    if (m_isInvincible || m_currentHealth <= m_MinHealth) {
+        return;
+    }
+    int h = m_currentHealth - damageData.Amount;
+    if (h < m_MinHealth) {
+        h = 0;
+    }
+    m_currentHealth = h;
+
+    // Listeners may destroy this character; keep its scene object's handle for the raises.
+    const Corekit::EventScope self(GetSceneObject());
+    if (h > 0) {
+        PlayTakeDamageSound();
+    } else {
+        Die(damageData);
+    }
+    EventHandler::Execute(self, CharacterEvents::OnCharacterDamage, damageData);
+    if (const IDamageOriginator* originator = damageData.DamageOriginator()) {
+        if (Engine::SceneObject* owner = originator->Owner()) {
+            EventHandler::Execute(Corekit::EventScope(owner), CharacterEvents::OnCharacterOriginateDamage, damageData);
+        }
+    }
+}
+
+void Health::ImmediateDeath(const Engine::Vec3& position, const Engine::Vec3& direction, Engine::SceneObject* attacker,
+                            Engine::Object* attackObject, Engine::Ref<Engine::Collider> hitCollider)
+{
+    ApplyDamage(m_currentHealth, position, direction, attacker, attackObject, hitCollider, true);
+}
+
+void Health::Die(const DamageData& damageData)
+{
+    auto* network = dynamic_cast<Network::INetworkCharacter*>(m_networkCharacter.Get());
+    auto* monitor = dynamic_cast<Network::INetworkHealthMonitor*>(m_healthMonitor.Get());
+    if (network && network->IsServer() && monitor) {
+        const IDamageOriginator* originator = damageData.DamageOriginator();
+        monitor->Die(damageData.Position, damageData.Direction, originator ? originator->Owner() : nullptr);
+    }
+    PlayDeathSound();
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterDeath, damageData);
+    EventHandler::Execute(CharacterEvents::OnCharacterDeathGlobal, damageData);
+}
+
+void Health::Heal(int amount, bool notifyNetwork)
+{
+    Heal(amount, &GetSceneObject(), nullptr, notifyNetwork);
+}
+
+void Health::Heal(int amount, Engine::SceneObject* healer, Engine::Object* healObject, bool /*notifyNetwork*/)
+{
+    if (m_isInvincible) {
+        return;
+    }
+    m_currentHealth = std::min(m_currentHealth + amount, m_MaxHealth);
+    // The requested amount, not what was actually added.
+    EventHandler::Execute<int, Engine::SceneObject*, Engine::Object*>(Corekit::EventScope(GetSceneObject()),
+                                                                      CharacterEvents::OnCharacterHeal, amount, healer,
+                                                                      healObject);
+}
+
+void Health::Revive()
+{
+    m_currentHealth = m_MaxHealth;
+    OnReviveEvent.Invoke();
+}
+
+} // namespace Controller::Character

@@ -1,0 +1,54 @@
+#include "src/character/PlayerCharacter.h"
+
+#include "src/character/CameraRig.h"
+#include "src/character/EventNames.h"
+#include "src/character/network/NetworkCharacter.h"
+#include "src/core/EventHandler.h"
+
+namespace Controller::Character {
+
+namespace {
+Engine::Ref<PlayerCharacter> g_local;
+}
+
+PlayerCharacter* PlayerCharacter::Local() { return g_local.Get(); }
+void PlayerCharacter::ResetLocal() { g_local.Reset(); }
+
+void PlayerCharacter::Initialize(int actorId)
+{
+    BaseCharacter::Initialize(actorId);
+    // The input component (PlayerInput) is looked up here once it exists.
+    if (Network::INetworkCharacter* network = NetworkCharacter(); network && network->IsOwner()) {
+        g_local = this;
+    }
+}
+
+void PlayerCharacter::OnNetworkCharacterSpawned()
+{
+    Network::INetworkCharacter* network = NetworkCharacter();
+    if (!network || !network->IsOwner()) {
+        return;
+    }
+    SetupCamera();
+    Corekit::EventHandler::Execute<BaseCharacter*>(CharacterEvents::OnLocalCharacterSpawned, this);
+}
+
+void PlayerCharacter::OnNetworkCharacterWillDespawn()
+{
+    Network::INetworkCharacter* network = NetworkCharacter();
+    if (network && network->IsOwner()) {
+        if (ICameraRig* rig = ICameraRig::Current()) {
+            rig->AttachCharacter(nullptr);
+        }
+    }
+}
+
+void PlayerCharacter::SetupCamera()
+{
+    if (ICameraRig* rig = ICameraRig::Current()) {
+        rig->AttachCharacter(this);
+        rig->SetFirstPersonView(rig->IsFirstPersonSaved());
+    }
+}
+
+} // namespace Controller::Character

@@ -1,0 +1,36 @@
+#pragma once
+// PlayerCharacter: the character driven by this device's input. The one with actor id 0 is
+// owned here and becomes the local player: it takes the camera and announces itself with the
+// global "OnLocalCharacterSpawned" (BaseCharacter*).
+//
+//   if (PlayerCharacter* me = PlayerCharacter::Local()) { ... }
+//
+// "OnLocalCharacterSpawned" is raised from inside Initialize, before Local() is set; listeners
+// use the event's argument.
+#include "src/character/BaseCharacter.h"
+
+namespace Controller::Character {
+
+class PlayerCharacter : public BaseCharacter {
+public:
+    // The local player's character; null before one was initialised and once it is destroyed.
+    static PlayerCharacter* Local();
+    // Start-up reset.
+    static void ResetLocal();
+
+    void Initialize(int actorId) override;
+    void OnNetworkCharacterSpawned() override;
+    void OnNetworkCharacterWillDespawn() override;
+    // Attaches the character to the camera and selects the saved perspective.
+    virtual void SetupCamera();
+
+    // Turns the player's input on or off (the match pauses it). Seam: the input component
+    // (PlayerInput) is switched here once it exists.
+    void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+    bool IsInputEnabled() const { return m_inputEnabled; }
+
+private:
+    bool m_inputEnabled = true;
+};
+
+} // namespace Controller::Character

@@ -1,0 +1,56 @@
+#include "src/game/GameData.h"
+
+#include "engine/data/AssetStore.h"
+
+namespace Game {
+
+namespace {
+const GameData* g_gameData = nullptr;
+}
+
+const std::vector<const Controller::Items::WeaponModel*>& GameData::Weapons() const
+{
+    if (!m_weaponsResolved) {
+        m_weaponsResolved = true;
+        m_weapons.clear();
+        for (const auto& ref : m_Weapons) {
+            if (ref) {
+                m_weapons.push_back(ref.Get());
+            }
+        }
+        if (m_weapons.empty()) {
+            m_weapons = Engine::AssetStore::Main().LoadAll<Controller::Items::WeaponModel>("Weapons/");
+        }
+    }
+    return m_weapons;
+}
+
+const ResultData* GameData::GetResultData(GameFinish result) const
+{
+    for (const ResultData& r : m_Results) {
+        if (r.m_Result == result) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+std::string GameData::GetRandomNickname()
+{
+    return {};
+}
+
+const GameData* GameData::Main()
+{
+    if (!g_gameData) {
+        g_gameData = Engine::AssetStore::Main().Load<GameData>("GameData");
+    }
+    return g_gameData;
+}
+
+void GameData::ResetCache()
+{
+    g_gameData = nullptr;
+}
+
+} // namespace Game

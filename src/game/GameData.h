@@ -1,0 +1,58 @@
+#pragma once
+// GameData: the game-wide data asset ("GameData"): how each outcome is presented, whether
+// automatic shooting may be offered, and the weapon models.
+//
+//   const GameData* data = GameData::Main();                 // loaded once, then cached
+//   if (const ResultData* r = data->GetResultData(GameFinish::Win)) label.SetText(r->GameFinishText());
+//   for (const WeaponModel* w : data->Weapons()) ...         // authored list, else "Weapons/"
+#include "src/game/GameFinish.h"
+#include "src/items/ItemModel.h"
+
+#include "engine/data/DataAsset.h"
+#include "engine/math/Types.h"
+
+#include <string>
+#include <vector>
+
+namespace Game {
+
+// How one outcome is shown.
+struct ResultData : Engine::Reflected {
+    GameFinish m_Result = GameFinish::None;
+    Engine::Color m_Color = Engine::Color::White;
+    std::string m_RoundFinishText = "Round";
+    std::string m_GameFinishText = "Game";
+
+    GameFinish Result() const { return m_Result; }
+    const Engine::Color& Color() const { return m_Color; }
+    const std::string& RoundFinishText() const { return m_RoundFinishText; }
+    const std::string& GameFinishText() const { return m_GameFinishText; }
+};
+
+class GameData : public Engine::DataAsset {
+public:
+    std::vector<ResultData> m_Results;
+    bool m_AutoShootingEnabled = false;
+    // Authored weapon list; when empty the models under "Weapons/" are loaded on first use.
+    std::vector<Engine::AssetRef<Controller::Items::WeaponModel>> m_Weapons;
+
+    bool AutoShootingEnabled() const { return m_AutoShootingEnabled; }
+    const std::vector<const Controller::Items::WeaponModel*>& Weapons() const;
+    // The first record for the outcome, or null.
+    const ResultData* GetResultData(GameFinish result) const;
+
+    // A name for a bot. Seam: the bot nicknames fill this in; until then bots have no name.
+    static std::string GetRandomNickname();
+
+    // The asset at "GameData" of the main asset store, loaded on first use and cached (null,
+    // with the store's error lines, when it cannot be loaded).
+    static const GameData* Main();
+    // Forgets the cached asset (start-up, and tests that re-root the asset store).
+    static void ResetCache();
+
+private:
+    mutable std::vector<const Controller::Items::WeaponModel*> m_weapons;
+    mutable bool m_weaponsResolved = false;
+};
+
+} // namespace Game

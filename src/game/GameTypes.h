@@ -1,0 +1,23 @@
+#pragma once
+// Start-up entry points of the game flow, the character core and the items, for the app (and
+// tests), after the engine's and the core library's:
+//
+//   Engine::RegisterEngineTypes(registry);
+//   Core::RegisterCoreTypes(registry);
+//   Game::RegisterGameTypes(registry);   // components, data assets, records and enums
+//   Core::ResetDomain();
+//   Game::ResetDomain();                 // before any scene loads
+namespace Engine {
+class TypeRegistry;
+}
+
+namespace Game {
+
+// Needs the core types registered first (item models derive from EntityModel).
+void RegisterGameTypes(Engine::TypeRegistry& registry);
+
+// Forgets what the game flow remembers across matches: the count of decided rounds, the cached
+// game data, the skin and network managers, the local player. Destroys nothing.
+void ResetDomain();
+
+} // namespace Game

@@ -1,0 +1,122 @@
+#include "src/game/MapManager.h"
+
+#include "src/game/SaveManager.h"
+
+#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneManager.h"
+#include "engine/platform/Log.h"
+
+#include <algorithm>
+
+namespace Game {
+
+void MapManager::OnCreate()
+{
+    Singleton::OnCreate();
+    m_currentMapData = GetMapDataByIndex(SaveManager::SavedMap());
+}
+
+const std::vector<const MapData*>& MapManager::Maps()
+{
+    if (!m_mapsLoaded) {
+        m_mapsLoaded = true;
+        m_maps = Engine::AssetStore::Main().LoadAll<MapData>("Maps/");
+    }
+    return m_maps;
+}
+
+const MapData* MapManager::GetMapDataByIndex(int index)
+{
+    for (const MapData* map : Maps()) {
+        if (map->Index() == index) {
+            return map;
+        }
+    }
+    return nullptr;
+}
+
+void MapManager::OnMapCompleted()
+{
+    int saved = SaveManager::SavedMap() + 1;
+    if (saved >= static_cast<int>(Maps().size())) {
+        saved = 0;
+    }
+    SaveManager::SetSavedMap(saved);
+    m_currentMapData = GetMapDataByIndex(saved);
+}
+
+void MapManager::StartMap(Corekit::Delegate<> onLoaded)
+{
+    if (!m_currentMapData && !Maps().empty()) {
+        m_currentMapData = Maps().front();
+    }
+    if (!m_currentMapData) {
+        Engine::Log::Error("There are no maps under \"Maps/\"; the match starts without one");
+        onLoaded();
+        return;
+    }
+    Engine::StartRoutine(*this, LoadMap(m_currentMapData, onLoaded));
+}
+
+Engine::Routine MapManager::LoadMap(const MapData* map, Corekit::Delegate<> onLoaded)
+{
+    const std::string sceneName = map->SceneName();
+    if (m_lastLoadedSceneName != sceneName) {
+        m_loading = true;
+        if (!m_lastLoadedSceneName.empty()) {
+            co_await Engine::StartRoutine(*this, UnloadSceneAsync(m_lastLoadedSceneName));
+            m_lastLoadedSceneName.clear();
+        }
+        co_await Engine::StartRoutine(*this, LoadSceneAsync(sceneName));
+        m_loading = false;
+    }
+    onLoaded();
+}
+
+Engine::Routine MapManager::LoadSceneAsync(std::string sceneName)
+{
+    Engine::SceneManager* scenes = Engine::SceneManager::TryCurrent();
+    if (!scenes) {
+        Engine::Log::Error("Cannot load map scene '{}': there is no scene manager", sceneName);
+        co_return;
+    }
+    m_sceneOperation = scenes->LoadSceneAsync(sceneName);
+    const std::shared_ptr<Engine::SceneLoadOperation> op = m_sceneOperation;
+    op->allowSceneActivation = false;
+    while (!op->isDone && std::clamp(op->progress / 0.9f, 0.0f, 1.0f) < 1.0f) {
+        co_await Engine::NextFrame();
+    }
+    co_await Engine::WaitSeconds(0.25f);
+    op->allowSceneActivation = true;
+    while (!op->isDone) {
+        co_await Engine::NextFrame();
+    }
+    if (op->failed || !op->scene) {
+        Engine::Log::Error("Map scene '{}' could not be loaded", sceneName);
+        m_currentMap.Reset();
+        co_return;
+    }
+    m_currentMap = Engine::World::Current().FindFirstObjectOfType<Map>();
+    if (!m_currentMap) {
+        Engine::Log::Error("Map scene '{}' has no Map component", sceneName);
+    }
+    scenes->SetActiveScene(*op->scene);
+    m_lastLoadedSceneName = sceneName;
+}
+
+Engine::Routine MapManager::UnloadSceneAsync(std::string sceneName)
+{
+    Engine::SceneManager* scenes = Engine::SceneManager::TryCurrent();
+    Engine::Scene* scene = scenes ? scenes->FindScene(sceneName) : nullptr;
+    if (!scene) {
+        co_return;
+    }
+    const std::shared_ptr<Engine::SceneUnloadOperation> op = scenes->UnloadSceneAsync(*scene);
+    while (!op->isDone) {
+        co_await Engine::NextFrame();
+    }
+    m_currentMap.Reset();
+}
+
+} // namespace Game

@@ -1,0 +1,61 @@
+#pragma once
+// MapManager: the list of maps, the one to play next, and the loading of its scene.
+//
+//   MapManager::Instance()->StartMap(Corekit::Bind<&GameManager::OnMapReady>(this));
+//   MapManager::Instance()->OnMapCompleted();       // the next map of the progression, saved
+//   MapManager::Instance()->SetMap(chosen);         // the selection screen; the save is untouched
+//
+// StartMap loads the current map's scene additively (unloading the previous map scene first
+// when it is another one), makes it the active scene, finds its Map and then calls back. A map
+// whose scene is already loaded calls back at once, in the same frame, and keeps the scene as
+// it is. At most one map scene is loaded at a time; the base scene stays.
+#include "src/core/Delegate.h"
+#include "src/core/Singleton.h"
+#include "src/game/Map.h"
+
+#include "engine/core/Handle.h"
+#include "engine/core/Routine.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+struct SceneLoadOperation;
+}
+
+namespace Game {
+
+class MapManager final : public Corekit::Singleton<MapManager> {
+public:
+    // Every map asset under "Maps/", in the asset store's order (loaded on first use).
+    const std::vector<const MapData*>& Maps();
+    const MapData* GetMapDataByIndex(int index);
+    void SetMap(const MapData* map) { m_currentMapData = map; }
+    const MapData* CurrentMapData() const { return m_currentMapData; }
+    // The Map of the last loaded map scene (null before one is loaded, or when it had none).
+    Map* CurrentMap() const { return m_currentMap.Get(); }
+    bool IsLoading() const { return m_loading; }
+
+    // Loads the current map (the first map when none is current) and calls `onLoaded`.
+    void StartMap(Corekit::Delegate<> onLoaded);
+    // Advances the saved map index (wrapping after the last map) and makes that map current.
+    void OnMapCompleted();
+
+    void OnCreate() override;
+
+private:
+    Engine::Routine LoadMap(const MapData* map, Corekit::Delegate<> onLoaded);
+    Engine::Routine LoadSceneAsync(std::string sceneName);
+    Engine::Routine UnloadSceneAsync(std::string sceneName);
+
+    std::vector<const MapData*> m_maps;
+    bool m_mapsLoaded = false;
+    const MapData* m_currentMapData = nullptr;
+    Engine::Ref<Map> m_currentMap;
+    std::shared_ptr<Engine::SceneLoadOperation> m_sceneOperation;
+    std::string m_lastLoadedSceneName;
+    bool m_loading = false;
+};
+
+} // namespace Game

@@ -1,0 +1,64 @@
+#include "src/game/SaveManager.h"
+
+#include "src/core/StoredPrefs.h"
+#include "src/game/GameData.h"
+
+#include "engine/platform/PreferenceStore.h"
+
+namespace Game {
+
+int SaveManager::SavedMap()
+{
+    return Engine::PreferenceStore::Instance().GetInt(SaveMapKey, 0);
+}
+
+void SaveManager::SetSavedMap(int index)
+{
+    Engine::PreferenceStore::Instance().SetInt(SaveMapKey, index);
+}
+
+bool SaveManager::IsAutoshootingSaved()
+{
+    const GameData* data = GameData::Main();
+    if (!data || !data->AutoShootingEnabled()) {
+        return false;
+    }
+    return Corekit::StoredPrefs::GetBool(AutoshootingKey, true);
+}
+
+void SaveManager::SetAutoshootingSaved(bool enabled)
+{
+    Corekit::StoredPrefs::SetBool(AutoshootingKey, enabled);
+}
+
+bool SaveManager::IsFirstPersonSaved()
+{
+    return Corekit::StoredPrefs::GetBool(FirstPersonKey, true);
+}
+
+void SaveManager::SetFirstPersonSaved(bool firstPerson)
+{
+    Corekit::StoredPrefs::SetBool(FirstPersonKey, firstPerson);
+}
+
+int Coins::Value()
+{
+    return Engine::PreferenceStore::Instance().GetInt(Key, DefaultValue);
+}
+
+void Coins::SetValue(int value)
+{
+    if (value < 0) {
+        value = Value();
+    }
+    Engine::PreferenceStore::Instance().SetInt(Key, value);
+    OnValueChanged().Invoke(value);
+}
+
+Controller::ListenerList<int>& Coins::OnValueChanged()
+{
+    static Controller::ListenerList<int> list;
+    return list;
+}
+
+} // namespace Game

@@ -1,0 +1,49 @@
+#pragma once
+// Saved progress: everything the game remembers between sessions, over the preference store.
+// Every read goes to the store; nothing is cached here.
+//
+//   SaveManager::SavedMap();                  // "SaveMap", 0 when absent
+//   SaveManager::IsAutoshootingSaved();       // "IsAutoshootingSaved", true when absent (and allowed)
+//   Coins::Value(); Coins::SetValue(1200);    // "Coins", 1000 when absent; never below 0
+//
+// The full set of keys: "SaveMap", "IsAutoshootingSaved", "Coins", "SavedSkin_<team id>"
+// (TeamData), "IsBuyed_<skin name>" (SkinData) and "IsFirstPerson" (the camera's perspective).
+// Booleans are the integers 0 and 1; only 1 reads as true.
+#include "src/character/ListenerList.h"
+
+namespace Game {
+
+class SaveManager {
+public:
+    SaveManager() = delete;
+
+    static constexpr const char* SaveMapKey = "SaveMap";
+    static constexpr const char* AutoshootingKey = "IsAutoshootingSaved";
+    static constexpr const char* FirstPersonKey = "IsFirstPerson";
+
+    static int SavedMap();
+    static void SetSavedMap(int index);
+    // False whenever the game data does not enable automatic shooting.
+    static bool IsAutoshootingSaved();
+    static void SetAutoshootingSaved(bool enabled);
+    // The camera's saved perspective (true: first person).
+    static bool IsFirstPersonSaved();
+    static void SetFirstPersonSaved(bool firstPerson);
+};
+
+class Coins {
+public:
+    Coins() = delete;
+
+    static constexpr const char* Key = "Coins";
+    static constexpr int DefaultValue = 1000;
+
+    static int Value();
+    // A negative value keeps the current balance; the value is stored, then OnValueChanged runs.
+    static void SetValue(int value);
+
+    // Listeners take the new balance.
+    static Controller::ListenerList<int>& OnValueChanged();
+};
+
+} // namespace Game

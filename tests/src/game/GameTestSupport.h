@@ -1,0 +1,143 @@
+#pragma once
+// Shared fixture of the game-flow, character and item tests: a world with physics and a scene
+// manager, every type registered, the main asset store rooted at tests/data/game, a fresh
+// preference store in a temp folder, and the start-up resets run before and after.
+//
+// The asset fixture: two teams (Red id 0, Blue id 1; team size 5), five skins (Red 3 free,
+// Blue 2 priced), a round mode that needs 3 points, three maps (A, B and the sparse C whose red
+// area has too few points, one of them over nothing), a base scene with the managers, and
+// item models under Items/ and Weapons/.
+#include "src/character/CameraRig.h"
+#include "src/core/CoreModule.h"
+#include "src/game/GameTypes.h"
+
+#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneManager.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/render/RenderTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace GameTest {
+
+constexpr float Frame = 1.0f / 60.0f;
+inline const std::string FixtureRoot = std::string(FIVEFOLD_TEST_DATA_DIR) + "/game";
+
+inline void RegisterAllTypes()
+{
+    auto& r = Engine::TypeRegistry::Get();
+    Engine::RegisterEngineTypes(r);
+    Engine::RegisterPhysicsTypes(r);
+    Engine::RegisterRenderTypes(r);
+    Core::RegisterCoreTypes(r);
+    Game::RegisterGameTypes(r);
+}
+
+// A folder under /tmp, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/fivefold-game-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_path = made ? made : "";
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        if (!m_path.empty()) {
+            std::filesystem::remove_all(m_path, ec);
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A camera stand-in that records what the game asks of it.
+class RecordingCameraRig final : public Controller::Character::ICameraRig {
+public:
+    RecordingCameraRig() { Register(this); }
+    ~RecordingCameraRig() override { Unregister(this); }
+
+    void AttachCharacter(Controller::Character::BaseCharacter* character) override
+    {
+        attached = character;
+        attachCalls.push_back(character);
+    }
+    void SetFirstPersonView(bool firstPerson) override { firstPersonView = firstPerson; }
+    bool IsFirstPersonView() const override { return firstPersonView; }
+    bool IsFirstPersonSaved() const override { return true; }
+    void ResetRotation() override { ++resetRotations; }
+    void Move(float yawDelta, float /*pitch*/, const Engine::Vec2& /*look*/) override { yaws.push_back(yawDelta); }
+    void ShowFinishView(const Engine::Transform& point) override { finishPoint = &point; }
+    std::span<const Engine::HumanBone> FirstPersonHiddenBones() const override { return {}; }
+
+    Controller::Character::BaseCharacter* attached = nullptr;
+    std::vector<Controller::Character::BaseCharacter*> attachCalls;
+    bool firstPersonView = false;
+    int resetRotations = 0;
+    std::vector<float> yaws;
+    const Engine::Transform* finishPoint = nullptr;
+};
+
+class GameFixture : public ::testing::Test {
+protected:
+    GameFixture()
+    {
+        Core::ResetDomain();
+        Game::ResetDomain();
+        RegisterAllTypes();
+        Engine::AssetStore::SetMainRoot(FixtureRoot);
+        Engine::PreferenceStore::Instance().Open(m_prefsDir.Path());
+        Engine::PreferenceStore::Instance().DeleteAll();
+    }
+    ~GameFixture() override
+    {
+        Core::ResetDomain();
+        Game::ResetDomain();
+        Engine::PreferenceStore::Instance().Close();
+        Engine::PreferenceStore::Instance().DeleteAll();
+    }
+
+    void StepFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            world.Step(Frame);
+        }
+    }
+    // Steps until `done` holds; false when it still does not after `maxFrames`.
+    bool StepUntil(const std::function<bool()>& done, int maxFrames = 600)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) {
+                return true;
+            }
+            world.Step(Frame);
+        }
+        return done();
+    }
+
+    Engine::Scene* LoadBaseScene() { return scenes.LoadScene("Scenes/Base"); }
+
+    TempDir m_prefsDir;
+    Engine::World world;
+    Engine::PhysicsWorld physics{world};
+    Engine::SceneManager scenes{world, Engine::AssetStore::Main()};
+};
+
+} // namespace GameTest
