@@ -1,0 +1,74 @@
+#pragma once
+// Smooth noise for camera shake: classic gradient (Perlin) noise, a fractal built on it, and
+// SmoothRandom, which turns game time into a slowly wandering vector.
+//
+//   Vec3 shake = SmoothRandom::GetVector3Centered(m_ShakeSpeed) * m_ShakeAmount;
+//
+// The noise tables are drawn from the game's random generator when first used, so they differ
+// between runs unless the game was seeded. Main thread only.
+#include "engine/math/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Controller::Utils {
+
+class Perlin {
+public:
+    static constexpr int B = 256;
+    static constexpr int BM = 255;
+    static constexpr int N = 4096;
+
+    // Tables drawn from a generator seeded by one draw of the game's generator.
+    Perlin();
+    explicit Perlin(std::uint64_t seed);
+
+    float Noise(float x) const;
+    float Noise(float x, float y) const;
+    float Noise(float x, float y, float z) const;
+
+private:
+    static constexpr int Size = B + B + 2;
+    std::array<int, Size> m_p{};
+    std::array<float, Size> m_g1{};
+    std::array<Engine::Vec2, Size> m_g2{};
+    std::array<Engine::Vec3, Size> m_g3{};
+};
+
+class FractalNoise {
+public:
+    // h: roughness exponent; lacunarity: frequency step per octave; octaves: may be fractional
+    // (the fraction weights one last octave). Negative octaves count as zero.
+    FractalNoise(float h, float lacunarity, float octaves);
+    FractalNoise(float h, float lacunarity, float octaves, const Perlin& noise);
+
+    float HybridMultifractal(float x, float y, float offset) const;
+
+    const Perlin& GetNoise() const { return *m_Noise; }
+
+private:
+    void Init(float h, float lacunarity, float octaves);
+
+    std::unique_ptr<Perlin> m_Noise;
+    std::vector<float> m_Exponent;   // m_IntOctaves + 1 entries, each lacunarity^-h
+    int m_IntOctaves = 0;
+    float m_Octaves = 0.0f;
+    float m_Lacunarity = 0.0f;
+};
+
+struct SmoothRandom {
+    // With t = game time * 0.01 * speed: (H(t, 15.73), H(t, 63.94), H(t, 0.2)), where H is the
+    // shared noise's HybridMultifractal with offset 0.58.
+    static Engine::Vec3 GetVector3(float speed);
+    // GetVector3 at the game time minus the same at one second earlier: zero-centred jitter.
+    static Engine::Vec3 GetVector3Centered(float speed);
+    // The shared noise (H 1.27, lacunarity 2.04, octaves 8.36), made on first use.
+    static const FractalNoise& GetNoise();
+    // The last vectors computed (at t, and at the earlier time of GetVector3Centered).
+    static Engine::Vec3 LastResult1();
+    static Engine::Vec3 LastResult2();
+};
+
+} // namespace Controller::Utils
