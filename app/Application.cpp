@@ -5,6 +5,9 @@
 #include "engine/data/SceneManager.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
 
@@ -32,67 +35,6 @@ bool HasDisplay()
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-// The window for a run with graphics. The renderer draws into its GL context.
-class Window {
-public:
-    bool Open()
-    {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-            Engine::Log::Error("Cannot start video: {}", SDL_GetError());
-            return false;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        m_window = SDL_CreateWindow("Fivefold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 600,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!m_window) {
-            Engine::Log::Error("Cannot open the window: {}", SDL_GetError());
-            return false;
-        }
-        m_context = SDL_GL_CreateContext(m_window);
-        if (!m_context) {
-            Engine::Log::Error("Cannot create an OpenGL 3.3 context: {}", SDL_GetError());
-            return false;
-        }
-        return true;
-    }
-
-    ~Window()
-    {
-        if (m_context) SDL_GL_DeleteContext(m_context);
-        if (m_window) SDL_DestroyWindow(m_window);
-        SDL_Quit();
-    }
-
-    // Returns false when the player closed the window.
-    bool PumpEvents(Engine::World& world)
-    {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) {
-                return false;
-            }
-            if (e.type == SDL_WINDOWEVENT) {
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.NotifyFocus(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.NotifyFocus(false);
-            }
-        }
-        return true;
-    }
-
-    void Present(const Engine::TimeState& time)
-    {
-        SDL_GL_SetSwapInterval(time.vSyncCount > 0 ? 1 : 0);
-        SDL_GL_SwapWindow(m_window);
-    }
-
-private:
-    SDL_Window* m_window = nullptr;
-    SDL_GLContext m_context = nullptr;
-};
-
 } // namespace
 
 int Run(const Options& options)
@@ -100,22 +42,37 @@ int Run(const Options& options)
     Engine::AssetStore::SetMainRoot(options.assetsDir.empty() ? FIVEFOLD_ASSETS_DIR : options.assetsDir);
     Engine::RegisterEngineTypes(Engine::TypeRegistry::Get());
 
-    std::unique_ptr<Window> window;
+    // Graphics: the window and its renderer outlive the world that draws through them.
+    std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::Renderer> renderer;
     if (!options.Headless()) {
         if (!HasDisplay()) {
             Engine::Log::Error("No display found. To play without a window, run headless:\n"
                                "  fivefold -batchmode -nographics --frames 600");
             return 2;
         }
-        window = std::make_unique<Window>();
-        if (!window->Open()) {
+        window = std::make_unique<Engine::Window>();
+        if (!window->Open({})) {
             return 2;
         }
+        renderer = std::make_unique<Engine::Renderer>(*window);
+        if (!renderer->Initialize()) {
+            return 2;
+        }
+    } else if (!options.screenshot.empty()) {
+        Engine::Log::Warning("--screenshot needs graphics; a headless run draws nothing");
     }
 
     int exitCode = 0;
     {
+        // Headless runs lay out and hit-test the UI too; only drawing is skipped.
+        Engine::UiSystem ui;
         Engine::World world;
+        world.AddSystem(ui);
+        if (renderer) {
+            renderer->SetOverlay(&ui);
+            world.AddSystem(*renderer);   // after the UI: layout, then drawing
+        }
         Engine::SceneManager scenes(world, Engine::AssetStore::Main());
         const std::string sceneName = options.scene.empty() ? LaunchScene : options.scene;
         Engine::Scene* scene = scenes.LoadScene(sceneName);
@@ -130,7 +87,17 @@ int Run(const Options& options)
         for (std::int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
             float delta = HeadlessFrameDelta;
             if (window) {
-                if (!window->PumpEvents(world)) {
+                SDL_Event e;
+                while (window->PollEvent(e)) {
+                    if (e.type == SDL_WINDOWEVENT) {
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.NotifyFocus(true);
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.NotifyFocus(false);
+                    }
+                    // The canvas sees pointers first; the game's input takes what the UI leaves
+                    // (its touch controls ask ui.ClaimsPointer for every press).
+                    ui.HandleEvent(e);
+                }
+                if (window->QuitRequested()) {
                     break;
                 }
                 const auto now = Clock::now();
@@ -139,13 +106,16 @@ int Run(const Options& options)
             }
             world.Step(delta);
             if (window) {
-                window->Present(world.GetTime());
+                window->Present(world.GetTime().vSyncCount);
                 const int fps = world.GetTime().targetFrameRate;
                 if (fps > 0) {
                     const auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                     std::this_thread::sleep_until(frameEnd);
                 }
             }
+        }
+        if (renderer && !options.screenshot.empty() && !renderer->Screenshot(options.screenshot)) {
+            exitCode = 1;
         }
     }
     return exitCode;

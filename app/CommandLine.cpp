@@ -16,6 +16,7 @@ const char* UsageText()
            "  --data-dir DIR       where preferences and the log are kept\n"
            "  --assets DIR         read authored data from DIR (default: the build's assets)\n"
            "  --scene NAME         open scene NAME instead of the launch scene\n"
+           "  --screenshot FILE    when the run ends, write its last frame to FILE (PNG)\n"
            "  --validate [DIR]     check every asset, template and scene under DIR and exit\n";
 }
 
@@ -74,6 +75,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             const std::string* v = value("a scene name");
             if (!v) return false;
             o.scene = *v;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("a file name");
+            if (!v) return false;
+            o.screenshot = *v;
         } else if (a == "--validate") {
             o.validate = true;
             if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) {

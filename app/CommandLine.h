@@ -19,6 +19,7 @@ struct Options {
     bool validate = false;
     std::string validateDir;
     std::string scene;             // --scene NAME: open this scene instead of the launch scene
+    std::string screenshot;        // --screenshot FILE: write the last frame drawn as a PNG
 
     bool Headless() const { return batchMode || noGraphics; }
 };

@@ -3,6 +3,7 @@
 #include "engine/animation/AnimationTypes.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputTypes.h"
+#include "engine/ui/UiTypes.h"
 
 namespace Engine {
 
@@ -11,6 +12,7 @@ void RegisterEngineTypes(TypeRegistry& registry)
     registry.Component<Transform>("Transform");
     RegisterInputAndAudioTypes(registry);
     RegisterAnimationTypes(registry);
+    RegisterRenderAndUiTypes(registry);
 }
 
 } // namespace Engine

@@ -1,0 +1,56 @@
+#pragma once
+// EnabledList<T>: the enabled components of one type, kept by the components themselves in
+// OnEnable / OnDisable, so that a system walks a dense array instead of searching the scenes.
+//
+//   class Camera : public Component {
+//       friend class EnabledList<Camera>;
+//       int m_listSlot = -1;                 // the list keeps it current
+//       void OnEnable() override { EnabledList<Camera>::Add(*this); }
+//       void OnDisable() override { EnabledList<Camera>::Remove(*this); }
+//   };
+//   for (Camera* c : EnabledList<Camera>::Items()) ...
+//
+// Removal swaps the last item into the hole (order is not kept; sort where order matters).
+// Main thread only.
+#include <vector>
+
+namespace Engine {
+
+template <typename T>
+class EnabledList {
+public:
+    static const std::vector<T*>& Items() { return Storage(); }
+
+    static void Add(T& item)
+    {
+        if (item.m_listSlot >= 0) {
+            return;
+        }
+        std::vector<T*>& items = Storage();
+        item.m_listSlot = static_cast<int>(items.size());
+        items.push_back(&item);
+    }
+
+    static void Remove(T& item)
+    {
+        std::vector<T*>& items = Storage();
+        const int slot = item.m_listSlot;
+        item.m_listSlot = -1;
+        if (slot < 0 || slot >= static_cast<int>(items.size()) || items[static_cast<std::size_t>(slot)] != &item) {
+            return;
+        }
+        T* last = items.back();
+        items[static_cast<std::size_t>(slot)] = last;
+        last->m_listSlot = slot;
+        items.pop_back();
+    }
+
+private:
+    static std::vector<T*>& Storage()
+    {
+        static std::vector<T*> items;
+        return items;
+    }
+};
+
+} // namespace Engine

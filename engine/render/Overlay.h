@@ -1,0 +1,17 @@
+#pragma once
+// OverlaySource: what the renderer draws over the 3D view. The UI module implements it, which
+// keeps the renderer free of any knowledge of widgets (and the UI free of GL).
+#include "engine/render/DrawList2D.h"
+
+namespace Engine {
+
+class OverlaySource {
+public:
+    virtual ~OverlaySource() = default;
+    // The retained UI (canvases), drawn right after the cameras.
+    virtual void BuildCanvases(DrawList2D& list) = 0;
+    // Immediate-mode labels drawn by this frame's OnImmediateGui hooks, on top of everything.
+    virtual void BuildLabels(DrawList2D& list) = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,67 @@
+#pragma once
+// Window: the game's SDL window and its OpenGL context.
+//
+// Asks for OpenGL 3.3 core first and falls back to OpenGL ES 3.0 (phones, some drivers); the
+// renderer picks its shader dialect from IsGles(). Keeps Screen current across resizes.
+//
+//   Window window;
+//   if (!window.Open({})) return 2;                 // reason already logged
+//   SDL_Event e;
+//   while (window.PollEvent(e)) { ui.HandleEvent(e); /* input, ... */ }
+//   if (window.QuitRequested()) break;
+//   world.Step(dt);
+//   window.Present(Time::VSyncCount());
+#include "engine/math/Types.h"
+
+#include <string>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace Engine {
+
+struct WindowSettings {
+    std::string title = "Fivefold";
+    int width = 1280;      // phone-like landscape by default
+    int height = 600;
+    bool resizable = true;
+    bool hidden = false;   // tests and tools render without showing anything
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Starts SDL video, opens the window and makes its context current. False (reason logged)
+    // when there is no display or no usable GL; the object can then be destroyed safely.
+    bool Open(const WindowSettings& settings);
+    void Close();
+    bool IsOpen() const { return m_context != nullptr; }
+    bool IsGles() const { return m_gles; }
+
+    // Takes the next pending event. Resizes update Screen and the close request is remembered
+    // before the event is handed on, so the caller sees every event. False when none is left.
+    bool PollEvent(SDL_Event& event);
+    bool QuitRequested() const { return m_quitRequested; }
+
+    // Swaps buffers, switching vertical sync on when `vSyncCount` > 0.
+    void Present(int vSyncCount);
+
+    IVec2 GetDrawableSize() const;
+    SDL_Window* GetSdlWindow() const { return m_window; }
+
+private:
+    void RefreshScreen();
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;   // SDL_GLContext
+    bool m_gles = false;
+    bool m_quitRequested = false;
+    bool m_videoStarted = false;
+    int m_swapInterval = -1;
+};
+
+} // namespace Engine

@@ -1,0 +1,72 @@
+#pragma once
+// RectTransform: the transform of a UI element, a rectangle placed relative to its parent's.
+//
+// Anchors (0..1 of the parent's rectangle) pin the element's corners; m_SizeDelta is the size
+// beyond the anchors' span; m_Pivot (0..1 of the element) is the point that m_AnchoredPosition
+// places, relative to the anchors' reference point. Anchors together give a fixed-size element;
+// anchors apart stretch it with the parent:
+//
+//   "transform": {"type": "RectTransform", "m_AnchorMin": [0, 1], "m_AnchorMax": [0, 1],
+//                 "m_Pivot": [0, 1], "m_AnchoredPosition": [20, -20], "m_SizeDelta": [300, 60]}
+//   "transform": {"type": "RectTransform", "m_AnchorMin": [0, 0], "m_AnchorMax": [1, 1],
+//                 "m_SizeDelta": [0, 0]}                                       // fills the parent
+//
+// Units are canvas units (see Canvas); a canvas's world space is screen pixels, so GetPosition()
+// of any element is where it is on screen. The transform's local position is kept equal to the
+// pivot's place in the parent: the setters below write it at once and the canvas refreshes it
+// every frame, and a local position set directly (a tween, SetPosition) is taken over as a new
+// anchored position. The "position" key of a UI object in JSON is therefore ignored (except z);
+// place UI elements with m_AnchoredPosition.
+#include "engine/core/Transform.h"
+#include "engine/ui/Rect.h"
+
+namespace Engine {
+
+class RectTransform : public Transform {
+public:
+    Vec2 m_AnchorMin{0.5f, 0.5f};
+    Vec2 m_AnchorMax{0.5f, 0.5f};
+    Vec2 m_AnchoredPosition{0.0f, 0.0f};
+    Vec2 m_SizeDelta{100.0f, 100.0f};
+    Vec2 m_Pivot{0.5f, 0.5f};
+
+    Vec2 GetAnchoredPosition() const;
+    void SetAnchoredPosition(const Vec2& position);
+    void SetSizeDelta(const Vec2& size);
+    void SetAnchors(const Vec2& min, const Vec2& max);
+    void SetPivot(const Vec2& pivot);
+    // Sets the size along x (axis 0) or y (axis 1), whatever the anchors.
+    void SetSizeWithCurrentAnchors(int axis, float size);
+
+    // The rectangle in this element's own space (the pivot at the origin).
+    Rect GetRect() const;
+    Vec2 GetSize() const { return GetRect().Size(); }
+    // Corners in world space (screen pixels under a canvas): bottom-left, top-left, top-right,
+    // bottom-right.
+    void GetWorldCorners(Vec3 corners[4]) const;
+    // A screen point in this element's space, and whether it falls inside the rectangle.
+    Vec2 ScreenToLocal(const Vec2& screen) const;
+    bool ContainsScreenPoint(const Vec2& screen) const;
+
+    // --- layout plumbing (Canvas, layout groups) ---------------------------------------------
+    // The rectangle this element gets from a parent rectangle (in the parent's space).
+    Rect ComputeRect(const Rect& parentRect) const;
+    // The parent's rectangle in the parent's space (zero-sized for a non-UI parent).
+    Rect GetParentRect() const;
+    // Writes the local position for `parentRect` (only when it moved).
+    void ApplyPosition(const Rect& parentRect);
+    // A layout group taking charge of this element: anchors, position and size in one go (the
+    // local position follows at the next ApplyPosition).
+    void SetDriven(const Vec2& anchorMin, const Vec2& anchorMax, const Vec2& anchoredPosition, const Vec2& sizeDelta);
+    bool IsCanvasRoot() const { return m_canvasRoot; }
+
+private:
+    friend class Canvas;
+    void AdoptExternalMove();
+
+    Vec2 m_appliedLocal{0.0f};   // local x, y this class wrote last
+    bool m_applied = false;
+    bool m_canvasRoot = false;   // sized and placed by the Canvas on the same object
+};
+
+} // namespace Engine
