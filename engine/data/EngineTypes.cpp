@@ -3,6 +3,7 @@
 #include "engine/animation/AnimationTypes.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputTypes.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "engine/ui/UiTypes.h"
 
 namespace Engine {
@@ -13,6 +14,7 @@ void RegisterEngineTypes(TypeRegistry& registry)
     RegisterInputAndAudioTypes(registry);
     RegisterAnimationTypes(registry);
     RegisterRenderAndUiTypes(registry);
+    RegisterPhysicsAndNavigationTypes(registry);
 }
 
 } // namespace Engine
