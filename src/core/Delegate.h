@@ -144,6 +144,17 @@ public:
         return d;
     }
 
+    // A free function named at compile time (its name shows in log messages).
+    template <auto Function>
+    static Delegate FromFunction()
+    {
+        Delegate d(Function);
+        if (d) {
+            d.m_data.name = &ValueName<Function>;
+        }
+        return d;
+    }
+
     // A callable object the caller keeps alive for as long as the delegate is used. Its identity
     // is its address.
     template <typename F>
@@ -229,7 +240,7 @@ template <auto Function>
     requires std::is_pointer_v<decltype(Function)>
 auto Bind() -> typename Detail::FunctionTraits<decltype(Function)>::DelegateType
 {
-    return typename Detail::FunctionTraits<decltype(Function)>::DelegateType(Function);
+    return Detail::FunctionTraits<decltype(Function)>::DelegateType::template FromFunction<Function>();
 }
 
 } // namespace Corekit

@@ -12,17 +12,43 @@ namespace Corekit {
 
 namespace {
 
+// The pending list holds small records, so that removing from its middle moves bytes, not
+// callables; the callables sit in slots that never move while their event is pending.
 struct Entry {
     std::uint64_t id;
     double endTime;
-    float delay;
-    Action action;
+    std::uint32_t slot;
 };
 
 struct State {
     Engine::Ref<Scheduler> instance;
     std::vector<Entry> events;   // scheduling order
+    std::vector<Action> slots;
+    std::vector<std::uint32_t> freeSlots;
     std::uint64_t nextId = 1;
+
+    std::uint32_t TakeSlot(Action action)
+    {
+        if (freeSlots.empty()) {
+            slots.push_back(std::move(action));
+            return static_cast<std::uint32_t>(slots.size() - 1);
+        }
+        const std::uint32_t slot = freeSlots.back();
+        freeSlots.pop_back();
+        slots[slot] = std::move(action);
+        return slot;
+    }
+    void FreeSlot(std::uint32_t slot)
+    {
+        slots[slot].Reset();
+        freeSlots.push_back(slot);
+    }
+    void Clear()
+    {
+        events.clear();
+        slots.clear();
+        freeSlots.clear();
+    }
 };
 
 State& S()
@@ -37,15 +63,13 @@ double GameTime()
     return world ? world->GetTime().time : 0.0;
 }
 
+// Ids grow with every Schedule and the list keeps scheduling order, so it is sorted by id.
 std::ptrdiff_t IndexOf(std::uint64_t id)
 {
     const auto& events = S().events;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (events[i].id == id) {
-            return static_cast<std::ptrdiff_t>(i);
-        }
-    }
-    return -1;
+    const auto it = std::lower_bound(events.begin(), events.end(), id,
+                                     [](const Entry& e, std::uint64_t value) { return e.id < value; });
+    return it != events.end() && it->id == id ? it - events.begin() : -1;
 }
 
 std::string DescribeTarget(Engine::Handle handle)
@@ -94,34 +118,33 @@ bool RemoveById(std::uint64_t id, const ActionInfo& info)
         LogNotPending(info);
         return false;
     }
-    auto& events = S().events;
-    events.erase(events.begin() + index);
+    State& s = S();
+    s.FreeSlot(s.events[static_cast<std::size_t>(index)].slot);
+    s.events.erase(s.events.begin() + index);
     return true;
 }
 
-// Runs the event at `index`, then removes it. The callable is moved out first: the callback may
-// schedule more and so move the list. If it throws, the callable goes back and the event stays.
+// Runs the event at `index`, then removes it. The callable is moved out of its slot first: the
+// callback may schedule more and so grow the slots. If it throws, the callable goes back and
+// the event stays pending.
 void InvokeAt(std::size_t index)
 {
-    auto& events = S().events;
-    const std::uint64_t id = events[index].id;
-    Action action = std::move(events[index].action);
+    State& s = S();
+    const Entry entry = s.events[index];
+    Action action = std::move(s.slots[entry.slot]);
     struct Restore {
-        std::uint64_t id;
+        const Entry& entry;
         Action* action;
         ~Restore()
         {
-            if (action) {
-                const std::ptrdiff_t i = IndexOf(id);
-                if (i >= 0) {
-                    S().events[static_cast<std::size_t>(i)].action = std::move(*action);
-                }
+            if (action && IndexOf(entry.id) >= 0) {
+                S().slots[entry.slot] = std::move(*action);
             }
         }
-    } restore{id, &action};
+    } restore{entry, &action};
     action();
     restore.action = nullptr;
-    RemoveById(id, action.Info());
+    RemoveById(entry.id, action.Info());
 }
 
 } // namespace
@@ -180,7 +203,7 @@ ScheduledEvent Scheduler::Schedule(float delay, Action callback)
     handle.m_delay = delay;
     handle.m_endTime = GameTime() + static_cast<double>(delay);
     handle.m_info = callback.Info();
-    s.events.push_back(Entry{handle.m_id, handle.m_endTime, delay, std::move(callback)});
+    s.events.push_back(Entry{handle.m_id, handle.m_endTime, s.TakeSlot(std::move(callback))});
     return handle;
 }
 
@@ -197,7 +220,7 @@ void Scheduler::Remove(const ScheduledEvent& event) { RemoveById(event.m_id, eve
 void Scheduler::Clear()
 {
     State& s = S();
-    s.events.clear();
+    s.Clear();
     if (Scheduler* scheduler = s.instance.Get()) {
         // At the end of the frame: Clear may be called from inside the pass.
         Engine::World::Current().Destroy(scheduler->GetSceneObject());
@@ -208,7 +231,7 @@ void Scheduler::Clear()
 void Scheduler::DomainReset()
 {
     State& s = S();
-    s.events.clear();
+    s.Clear();
     s.instance.Reset();
 }
 

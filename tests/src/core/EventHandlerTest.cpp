@@ -213,6 +213,7 @@ TEST_F(CoreEventBus, DelegatesCompareBySameMethodOnSameObject)
     EventHandler::Execute("OnFree", 5);
     EXPECT_EQ(g_freeCalls, 5);
     EXPECT_EQ(Bind<&Probe::On>(&a).GetMethodName(), "&{anonymous}::Probe::On");
+    EXPECT_EQ(Bind<&FreeListener>().GetMethodName(), "{anonymous}::FreeListener");
 }
 
 TEST_F(CoreEventBus, ChangesDuringARaiseAreSafe)
