@@ -8,6 +8,8 @@
 //   EventHandler::Execute("OnMatchPaused", true);
 //   EventHandler::Execute(character, "OnCharacterDeath", damage);
 //   EventHandler::Execute<Ability*, bool>(character, "OnCharacterAbilityActive", jump, true);
+//   EventHandler::Subscribe("OnMatchEnded", &OnMatchEndedFreeFunction);
+//   EventHandler::Subscribe("OnMatchEnded", Corekit::Delegate<>([] { ... }));   // capture-less
 //
 // Rules:
 // - Events are global (by name) or scoped to a scene object (by object and name). Names compare

@@ -4,8 +4,8 @@
 //
 //   RaycastHit* nearest = QuickSelect::SmallestK(m_Hits, hitCount, 0, RaycastHitComparer{});
 //
-// Works on any hit record with a `distance` and a `transform` (or `collider`) pointer member;
-// specialise RaycastHitTraits for a record of another shape.
+// Works on Engine::RaycastHit and any hit record with a `distance` and a `transform` (or
+// `collider`) pointer member; specialise RaycastHitTraits for a record of another shape.
 #include <climits>
 #include <type_traits>
 

@@ -1,7 +1,11 @@
 #include "CoreTestSupport.h"
 
 #include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "src/core/CollectionUtils.h"
+#include "src/core/ColliderExtensions.h"
 #include "src/core/LayerManager.h"
 #include "src/core/MathUtility.h"
 #include "src/core/MinMax.h"
@@ -40,11 +44,13 @@ struct Chance {
     float Probability() const { return p; }
 };
 
-struct FakeNode {};
-struct Hit {
-    float distance = 0.0f;
-    const FakeNode* transform = nullptr;
-};
+Engine::RaycastHit MakeHit(float distance, Engine::Transform* transform)
+{
+    Engine::RaycastHit hit;
+    hit.distance = distance;
+    hit.transform = transform;
+    return hit;
+}
 
 class CoreUtilities : public ::testing::Test {
 protected:
@@ -111,17 +117,20 @@ TEST_F(CoreUtilities, SmallestKPartitionsAroundTheAnswerOnRandomInput)
 
 TEST_F(CoreUtilities, HitsWithoutASceneNodeSortLast)
 {
-    const FakeNode node;
-    std::vector<Hit> hits{{1.0f, nullptr}, {5.0f, &node}, {0.5f, nullptr}, {2.0f, &node}, {3.0f, &node}};
+    Engine::SceneObject object("Target");
+    Engine::Transform* node = &object.GetTransform();
+    std::vector<Engine::RaycastHit> hits{MakeHit(1.0f, nullptr), MakeHit(5.0f, node), MakeHit(0.5f, nullptr),
+                                         MakeHit(2.0f, node), MakeHit(3.0f, node)};
     std::vector<float> order;
     for (int k = 0; k < 5; ++k) {
-        const Hit* hit = QuickSelect::SmallestK(hits, 5, k, RaycastHitComparer{});
+        const Engine::RaycastHit* hit = QuickSelect::SmallestK(hits, 5, k, RaycastHitComparer{});
         order.push_back(hit->transform ? hit->distance : -1.0f);
     }
     EXPECT_EQ(order, (std::vector<float>{2.0f, 3.0f, 5.0f, -1.0f, -1.0f}));
-    EXPECT_EQ(RaycastHitComparer::Compare(Hit{1, nullptr}, Hit{2, &node}), INT_MAX);
-    EXPECT_EQ(RaycastHitComparer::Compare(Hit{1, &node}, Hit{2, nullptr}), INT_MIN);
-    EXPECT_EQ(RaycastHitComparer::Compare(Hit{2, &node}, Hit{2, &node}), 0);
+    EXPECT_EQ(RaycastHitComparer::Compare(MakeHit(1, nullptr), MakeHit(2, node)), INT_MAX);
+    EXPECT_EQ(RaycastHitComparer::Compare(MakeHit(1, node), MakeHit(2, nullptr)), INT_MIN);
+    EXPECT_EQ(RaycastHitComparer::Compare(MakeHit(2, node), MakeHit(2, node)), 0);
+    EXPECT_EQ(RaycastHitComparer::Compare(MakeHit(1, node), MakeHit(2, node)), -1);
 }
 
 TEST_F(CoreUtilities, WeightedChoiceFollowsTheWeights)
@@ -340,4 +349,32 @@ TEST_F(CoreUtilities, LayersOneLevelDownAndGlobalScale)
     SceneObjectExtensions::SetGlobalScale(child.GetTransform(), Vec3(1.0f));
     const Vec3 local = child.GetTransform().GetLocalScale();
     EXPECT_TRUE(std::isfinite(local.x) && std::isfinite(local.y) && std::isfinite(local.z));
+}
+
+namespace {
+class FakeHealth : public Engine::Component {};
+} // namespace
+
+TEST(CoreColliderExtensions, HealthIsFoundOnTheBodysObjectElseOnTheCollidersOwn)
+{
+    Engine::World world;
+    Engine::SceneObject& character = world.CreateObject("Character");
+    character.AddComponent<Engine::PhysicsBody>();
+    FakeHealth& health = character.AddComponent<FakeHealth>();
+    Engine::SceneObject& limb = world.CreateObject("Arm", &character.GetTransform());
+    auto& limbCollider = limb.AddComponent<Engine::BoxCollider>();
+
+    Engine::SceneObject& crate = world.CreateObject("Crate");
+    auto& crateCollider = crate.AddComponent<Engine::BoxCollider>();
+    FakeHealth& crateHealth = crate.AddComponent<FakeHealth>();
+    Engine::SceneObject& wall = world.CreateObject("Wall");
+    auto& wallCollider = wall.AddComponent<Engine::BoxCollider>();
+
+    FakeHealth* found = nullptr;
+    EXPECT_TRUE(ColliderExtensions::TryGetColliderHealth(limbCollider, found));
+    EXPECT_EQ(found, &health);
+    EXPECT_TRUE(ColliderExtensions::TryGetColliderHealth(crateCollider, found));
+    EXPECT_EQ(found, &crateHealth);
+    EXPECT_FALSE(ColliderExtensions::TryGetColliderHealth(wallCollider, found));
+    EXPECT_EQ(found, nullptr);
 }
