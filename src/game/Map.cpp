@@ -7,13 +7,25 @@
 
 namespace Game {
 
+void CollectActiveSpawnPoints(const Engine::Transform& root, std::vector<Engine::Ref<SpawnPoint>>& out)
+{
+    const Engine::SceneObject& object = root.GetSceneObject();
+    if (!object.IsActiveSelf()) {
+        return;
+    }
+    std::vector<SpawnPoint*> own;
+    object.GetComponents<SpawnPoint>(own);
+    out.insert(out.end(), own.begin(), own.end());
+    for (const Engine::Transform* child : root.GetChildren()) {
+        CollectActiveSpawnPoints(*child, out);
+    }
+}
+
 void Map::OnCreate()
 {
     m_botPoints.clear();
     if (Engine::Transform* parent = m_BotPointParent.Get()) {
-        std::vector<SpawnPoint*> points;
-        parent->GetSceneObject().GetComponentsInChildren<SpawnPoint>(points, false);
-        m_botPoints.assign(points.begin(), points.end());
+        CollectActiveSpawnPoints(*parent, m_botPoints);
     }
 
     m_teamSpawnDataMap.clear();

@@ -46,6 +46,11 @@ public:
 
 class Waypoint : public Engine::Component {};
 
+// Every SpawnPoint at or below `root` whose object and ancestors up to `root` are active, in
+// hierarchy order (appended). Reads the objects' own flags, so it also works while a scene is
+// still coming to life.
+void CollectActiveSpawnPoints(const Engine::Transform& root, std::vector<Engine::Ref<SpawnPoint>>& out);
+
 class Map : public Engine::Component {
 public:
     std::vector<Engine::Ref<TeamSpawnData>> m_TeamSpawnDatas;   // one spawn area per team

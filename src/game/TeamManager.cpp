@@ -62,23 +62,30 @@ void TeamManager::OnCharactersSpawned()
     GameManager* game = GameManager::Instance();
     const RoundModeData* mode = game ? game->ModeData() : nullptr;
     GameMatch* match = game ? game->CurrentMatch() : nullptr;
-    m_characterMap.clear();
     if (!mode || !match) {
         Engine::Log::Error("TeamManager: no match or no round-mode data to build the teams from");
+        m_characterMap.clear();
         return;
     }
+    BuildTeams(*mode, match->Characters());
+    Respawn();
+    EventHandler::Execute(Events::OnMatchStarted);
+}
 
+void TeamManager::BuildTeams(const RoundModeData& mode, const Controller::Network::CharacterArray& characters)
+{
+    m_characterMap.clear();
     std::vector<BaseCharacter*> unassigned;
-    for (const auto& ref : match->Characters()) {
+    for (const auto& ref : characters) {
         if (BaseCharacter* c = ref.Get()) {
             unassigned.push_back(c);
         }
     }
     SkinManager* skinManager = SkinManager::Instance();
     PlayerCharacter* local = PlayerCharacter::Local();
-    const int teamSize = std::max(mode->TeamSize(), 0);
+    const int teamSize = std::max(mode.TeamSize(), 0);
 
-    for (const TeamData* team : mode->Teams()) {
+    for (const TeamData* team : mode.Teams()) {
         const std::vector<const SkinData*>* teamSkins = skinManager ? skinManager->GetTeamSkins(team) : nullptr;
         std::vector<const SkinData*> pool = teamSkins ? *teamSkins : std::vector<const SkinData*>{};
 
@@ -115,15 +122,13 @@ void TeamManager::OnCharactersSpawned()
             auto entry = std::find_if(m_characterMap.begin(), m_characterMap.end(),
                                       [team](const TeamCharacters& e) { return e.team == team; });
             if (entry == m_characterMap.end()) {
-                m_characterMap.push_back(TeamCharacters{team, std::vector<Engine::Ref<RoundCharacter>>(static_cast<std::size_t>(teamSize))});
+                m_characterMap.push_back(
+                    TeamCharacters{team, std::vector<Engine::Ref<RoundCharacter>>(static_cast<std::size_t>(teamSize))});
                 entry = m_characterMap.end() - 1;
             }
             entry->characters[static_cast<std::size_t>(j)] = roundCharacter;
         }
     }
-
-    Respawn();
-    EventHandler::Execute(Events::OnMatchStarted);
 }
 
 void TeamManager::Respawn()

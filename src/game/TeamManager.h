@@ -12,6 +12,7 @@
 // the ground below each point); a team with fewer points than members logs
 // "Not enough spawn points for team <name>" and leaves the rest where they are.
 #include "src/core/Singleton.h"
+#include "src/game/NetworkManager.h"
 #include "src/game/GameFinish.h"
 #include "src/game/RoundCharacter.h"
 #include "src/game/TeamData.h"
@@ -24,6 +25,7 @@
 namespace Game {
 
 class Map;
+class RoundModeData;
 struct Round;
 
 struct TeamCharacters {
@@ -37,6 +39,9 @@ public:
     // The team's array, or null when the team has none.
     const std::vector<Engine::Ref<RoundCharacter>>* GetTeamCharacters(const TeamData* team) const;
 
+    // Deals `characters` into the mode's teams at random and gives each its team's skin (the
+    // player its saved one). Replaces the character map.
+    void BuildTeams(const RoundModeData& mode, const Controller::Network::CharacterArray& characters);
     // Revives and places every character, then raises "OnCharactersRespawned".
     void Respawn();
 

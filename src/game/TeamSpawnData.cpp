@@ -8,9 +8,7 @@ const std::vector<Engine::Ref<SpawnPoint>>& TeamSpawnData::SpawnPoints()
 {
     if (!m_spawnPointsFound) {
         m_spawnPointsFound = true;
-        std::vector<SpawnPoint*> points;
-        GetSceneObject().GetComponentsInChildren<SpawnPoint>(points, false);
-        m_spawnPoints.assign(points.begin(), points.end());
+        CollectActiveSpawnPoints(GetTransform(), m_spawnPoints);
     }
     return m_spawnPoints;
 }

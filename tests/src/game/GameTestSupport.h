@@ -23,10 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace GameTest {
@@ -120,7 +122,8 @@ protected:
             world.Step(Frame);
         }
     }
-    // Steps until `done` holds; false when it still does not after `maxFrames`.
+    // Steps until `done` holds; false when it still does not after `maxFrames`. Scenes build on
+    // the loading thread, so each frame also gives it a moment of real time.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 600)
     {
         for (int i = 0; i < maxFrames; ++i) {
@@ -128,6 +131,9 @@ protected:
                 return true;
             }
             world.Step(Frame);
+            if (scenes.HasPendingLoads()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
         return done();
     }

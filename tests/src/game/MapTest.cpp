@@ -1,0 +1,138 @@
+#include "GameTestSupport.h"
+
+#include "src/game/MapManager.h"
+#include "src/game/SaveManager.h"
+#include "src/game/TeamSpawnData.h"
+
+#include <memory>
+#include <mutex>
+
+using namespace Game;
+
+namespace {
+
+class MapTest : public GameTest::GameFixture {
+protected:
+    // Shared with the listeners, which outlive the fixture (the world unloads its scenes last).
+    struct Recorder {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        void Add(const std::string& line)
+        {
+            std::lock_guard lock(mutex);
+            lines.push_back(line);
+        }
+    };
+
+    MapTest()
+    {
+        scenes.AddSceneUnloadedListener([r = recorder](Engine::Scene& scene) { r->Add("unloaded " + scene.GetName()); });
+        scenes.AddBuildStep([r = recorder](Engine::SceneBuild& build) { r->Add("built " + build.name); });
+    }
+
+    std::vector<std::string> Events()
+    {
+        std::lock_guard lock(recorder->mutex);
+        return recorder->lines;
+    }
+
+    // Starts the current map and steps until the callback ran; the frames it took.
+    int StartAndWait(MapManager& maps)
+    {
+        loaded = false;
+        maps.StartMap(Corekit::Delegate<>::FromCallable(onLoaded));
+        const std::uint64_t start = world.GetTime().frameCount;
+        EXPECT_TRUE(StepUntil([this] { return loaded; }));
+        return static_cast<int>(world.GetTime().frameCount - start);
+    }
+
+    bool loaded = false;
+    std::function<void()> onLoaded = [this] { loaded = true; };
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+} // namespace
+
+TEST_F(MapTest, LoadsTheSavedMapAdditivelyAndMakesItActive)
+{
+    SaveManager::SetSavedMap(1);
+    MapManager* maps = MapManager::Instance();
+    ASSERT_NE(maps, nullptr);
+    ASSERT_EQ(maps->Maps().size(), 3u);
+    ASSERT_NE(maps->CurrentMapData(), nullptr);
+    EXPECT_EQ(maps->CurrentMapData()->Title(), "Bravo");
+
+    Engine::Scene* base = &world.CreateScene("Base");
+    world.SetActiveScene(*base);
+    StartAndWait(*maps);
+    Engine::Scene* active = world.GetActiveScene();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetName(), "Scenes/MapB");
+    EXPECT_TRUE(base->IsLoaded());   // additive: the base scene stays
+    ASSERT_NE(maps->CurrentMap(), nullptr);
+    EXPECT_EQ(maps->CurrentMap()->GetSceneObject().GetScene(), active);
+    // Objects made from now on belong to the map's scene.
+    EXPECT_EQ(world.CreateObject("Later").GetScene(), active);
+
+    // What the map offers: both spawn areas, and the active bot points in hierarchy order.
+    Map* map = maps->CurrentMap();
+    EXPECT_EQ(map->TeamSpawnDataMap().size(), 2u);
+    const TeamData* red = Engine::AssetStore::Main().Load<TeamData>("Teams/Red");
+    ASSERT_NE(map->GetTeamSpawnData(red), nullptr);
+    EXPECT_EQ(map->GetTeamSpawnData(red)->SpawnPoints().size(), 5u);
+    ASSERT_EQ(map->BotPoints().size(), 2u);
+    EXPECT_EQ(map->BotPoints()[0]->GetSceneObject().GetName(), "B0");
+}
+
+TEST_F(MapTest, TheMapAlreadyLoadedCallsBackAtOnce)
+{
+    MapManager* maps = MapManager::Instance();
+    StartAndWait(*maps);
+    const std::size_t before = Events().size();
+
+    loaded = false;
+    maps->StartMap(Corekit::Delegate<>::FromCallable(onLoaded));
+    EXPECT_TRUE(loaded);   // same call, no frame stepped
+    StepFrames(5);
+    EXPECT_EQ(Events().size(), before);   // nothing unloaded or built again
+}
+
+TEST_F(MapTest, ChangingMapsUnloadsTheOldSceneBeforeTheNewOneLoads)
+{
+    MapManager* maps = MapManager::Instance();
+    StartAndWait(*maps);
+    maps->SetMap(maps->GetMapDataByIndex(1));
+    StartAndWait(*maps);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"built Scenes/MapA", "unloaded Scenes/MapA", "built Scenes/MapB"}));
+    EXPECT_EQ(world.FindScene("Scenes/MapA"), nullptr);
+    EXPECT_EQ(world.GetActiveScene()->GetName(), "Scenes/MapB");
+    EXPECT_EQ(maps->CurrentMap()->GetSceneObject().GetScene()->GetName(), "Scenes/MapB");
+}
+
+TEST_F(MapTest, TheProgressionWrapsAndIgnoresTheSelection)
+{
+    SaveManager::SetSavedMap(2);
+    MapManager* maps = MapManager::Instance();
+    EXPECT_EQ(maps->CurrentMapData()->Index(), 2);
+    maps->OnMapCompleted();
+    EXPECT_EQ(SaveManager::SavedMap(), 0);
+    EXPECT_EQ(maps->CurrentMapData()->Index(), 0);
+
+    // Choosing a map changes the current one only; the next move advances from the save.
+    maps->SetMap(maps->GetMapDataByIndex(2));
+    EXPECT_EQ(SaveManager::SavedMap(), 0);
+    maps->OnMapCompleted();
+    EXPECT_EQ(SaveManager::SavedMap(), 1);
+    EXPECT_EQ(maps->CurrentMapData()->Index(), 1);
+    EXPECT_EQ(maps->GetMapDataByIndex(7), nullptr);
+}
+
+TEST_F(MapTest, ASavedIndexWithoutAMapFallsBackToTheFirst)
+{
+    SaveManager::SetSavedMap(9);
+    MapManager* maps = MapManager::Instance();
+    EXPECT_EQ(maps->CurrentMapData(), nullptr);
+    StartAndWait(*maps);
+    EXPECT_EQ(maps->CurrentMapData(), maps->Maps().front());
+    EXPECT_EQ(world.GetActiveScene()->GetName(), "Scenes/MapA");
+}
