@@ -84,7 +84,8 @@ const Texture* Texture::Load(std::string_view path)
     if (it != cache.textures.end()) {
         return it->second.get();
     }
-    std::unique_ptr<Texture> t = LoadFile(AssetStore::Main().GetRoot() + "/" + std::string(path));
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::unique_ptr<Texture> t = LoadFile(absolute ? std::string(path) : AssetStore::Main().GetRoot() + "/" + std::string(path));
     if (t) {
         t->m_name = std::string(path);
     }

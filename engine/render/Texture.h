@@ -17,8 +17,8 @@ namespace Engine {
 
 class Texture {
 public:
-    // A PNG (or anything stb_image reads) under the main asset store's root, loaded once per
-    // process and kept. Null (logged once) when the file is missing or unreadable.
+    // A PNG (or anything stb_image reads) under the main asset store's root (or at an absolute
+    // path), loaded once per process and kept. Null (logged once) when missing or unreadable.
     static const Texture* Load(std::string_view path);
     // A texture from a file path as is (tests, tools). Not cached.
     static std::unique_ptr<Texture> LoadFile(const std::string& file);

@@ -226,6 +226,24 @@ void Canvas::UpdateLayout()
     if (!root) {
         return;
     }
+    PlaceRoot();
+    const Rect rect = root->GetRect();
+    if (const LayoutGroup* group = root->GetSceneObject().GetComponent<LayoutGroup>(); group && group->IsEnabled()) {
+        group->Arrange(*root, rect);
+    }
+    for (Transform* child : root->GetChildren()) {
+        if (auto* rt = dynamic_cast<RectTransform*>(child)) {
+            Layout::Apply(*rt, rect);
+        }
+    }
+}
+
+void Canvas::PlaceRoot()
+{
+    RectTransform* root = GetRectTransform();
+    if (!root) {
+        return;
+    }
     root->m_canvasRoot = true;
     const float s = GetScaleFactor();
     const Vec3 position(static_cast<float>(Screen::Width()) * 0.5f, static_cast<float>(Screen::Height()) * 0.5f,
@@ -235,15 +253,6 @@ void Canvas::UpdateLayout()
     }
     if (root->GetLocalScale() != Vec3(s, s, 1.0f)) {
         root->SetLocalScale(Vec3(s, s, 1.0f));
-    }
-    const Rect rect = root->GetRect();
-    if (const LayoutGroup* group = root->GetSceneObject().GetComponent<LayoutGroup>(); group && group->IsEnabled()) {
-        group->Arrange(*root, rect);
-    }
-    for (Transform* child : root->GetChildren()) {
-        if (auto* rt = dynamic_cast<RectTransform*>(child)) {
-            Layout::Apply(*rt, rect);
-        }
     }
 }
 
@@ -447,9 +456,8 @@ void Canvas::CancelPointers()
 
 void Canvas::OnEnable()
 {
-    if (RectTransform* rt = GetRectTransform()) {
-        rt->m_canvasRoot = true;
-    }
+    // Placed at once, so elements are where they belong before the first layout.
+    PlaceRoot();
     EnabledList<Canvas>::Add(*this);
 }
 

@@ -74,6 +74,7 @@ private:
     PointerState* AcquirePointer(int id);
     void UpdateHover(const PointerEvent& event);
     void EnsureLaidOut();
+    void PlaceRoot();
 
     int m_listSlot = -1;
     std::array<PointerState, 11> m_pointers{};

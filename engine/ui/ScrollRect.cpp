@@ -173,7 +173,8 @@ void ScrollRect::OnBeginDrag(const PointerEvent& e)
     }
     m_dragging = true;
     m_velocity = Vec2(0.0f);
-    m_dragStartPointer = viewport->ScreenToLocal(e.position);
+    // From where the press began: the content keeps up with the finger from the first pixel.
+    m_dragStartPointer = viewport->ScreenToLocal(e.pressPosition);
     m_dragStartContent = c->GetAnchoredPosition();
 }
 

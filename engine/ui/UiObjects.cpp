@@ -4,9 +4,9 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/DocumentReader.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiTypes.h"
+#include "engine/platform/Log.h"
 
-#include <mutex>
+#include <cstdlib>
 
 namespace Engine {
 
@@ -16,15 +16,24 @@ namespace {
 const SceneObject& Prototype()
 {
     static const SceneObject* prototype = [] {
-        if (!TypeRegistry::Get().Of<RectTransform>()) {
-            RegisterRenderAndUiTypes(TypeRegistry::Get());
+        if (!TypeRegistry::Get().Of<RectTransform>() || !TypeRegistry::Get().Of<Transform>()) {
+            RegisterEngineTypes(TypeRegistry::Get());
         }
         static AssetStore none("");
         DocumentReader reader(none, "<ui prototype>");
         const nlohmann::json doc = {{"type", "Template"},
                                     {"root", {{"name", "UI"}, {"transform", {{"type", "RectTransform"}}}}}};
-        return reader.ReadTemplate(doc).release();
+        std::unique_ptr<SceneObject> built = reader.ReadTemplate(doc);
+        for (const std::string& error : reader.GetErrors()) {
+            Log::Error("{}", error);
+        }
+        return built ? built.release() : nullptr;
     }();
+    if (!prototype) {
+        // Only a broken type registry gets here; nothing sensible can be built without it.
+        Log::Error("UI objects cannot be made: RectTransform is not registered");
+        std::abort();
+    }
     return *prototype;
 }
 } // namespace
