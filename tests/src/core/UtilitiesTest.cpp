@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "src/core/CollectionUtils.h"
+#include "src/core/IdMap.h"
 #include "src/core/ColliderExtensions.h"
 #include "src/core/LayerManager.h"
 #include "src/core/MathUtility.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <set>
 #include <vector>
@@ -377,4 +379,35 @@ TEST(CoreColliderExtensions, HealthIsFoundOnTheBodysObjectElseOnTheCollidersOwn)
     EXPECT_EQ(found, &crateHealth);
     EXPECT_FALSE(ColliderExtensions::TryGetColliderHealth(wallCollider, found));
     EXPECT_EQ(found, nullptr);
+}
+
+TEST_F(CoreUtilities, IdMapAgreesWithAReferenceMapUnderChurn)
+{
+    // Few keys keep the table at its smallest, so probe runs often wrap past its end; many keys
+    // make it grow while entries come and go.
+    for (const int distinct : {6, 80}) {
+        for (int round = 0; round < 100; ++round) {
+            std::vector<std::int32_t> keys(static_cast<std::size_t>(distinct));
+            for (std::int32_t& k : keys) {
+                k = Random::RangeInt(-1000000, 1000000);
+            }
+            Corekit::IdMap<int> map;
+            std::map<std::int32_t, int> reference;
+            for (int step = 0; step < 400; ++step) {
+                const std::int32_t key = keys[static_cast<std::size_t>(Random::RangeInt(0, distinct))];
+                if (Random::RangeInt(0, 3) == 0) {
+                    ASSERT_EQ(map.Erase(key), reference.erase(key) == 1);
+                } else {
+                    map.Insert(key, step);
+                    reference[key] = step;
+                }
+                ASSERT_EQ(map.Size(), reference.size());
+                for (const auto& [k, v] : reference) {
+                    const int* found = map.Find(k);
+                    ASSERT_NE(found, nullptr) << distinct << " keys, step " << step;
+                    ASSERT_EQ(*found, v);
+                }
+            }
+        }
+    }
 }
