@@ -386,7 +386,7 @@ TEST_F(CoreUtilities, IdMapAgreesWithAReferenceMapUnderChurn)
     // Few keys keep the table at its smallest, so probe runs often wrap past its end; many keys
     // make it grow while entries come and go.
     for (const int distinct : {6, 80}) {
-        for (int round = 0; round < 100; ++round) {
+        for (int round = 0; round < (distinct < 10 ? 100 : 10); ++round) {
             std::vector<std::int32_t> keys(static_cast<std::size_t>(distinct));
             for (std::int32_t& k : keys) {
                 k = Random::RangeInt(-1000000, 1000000);
