@@ -1,7 +1,7 @@
 // Ray, sweep, overlap and penetration queries of PhysicsWorld.
 //
-// Bullet's broadphase filters whole objects (a compound holds many colliders), so the callbacks
-// check each reported collider again for its own layer and trigger flag.
+// Bullet's broadphase filters whole objects (a compound holds many colliders), so every collider
+// reported is checked again for its own layer and trigger flag.
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -9,6 +9,7 @@
 #include "engine/physics/detail/Shapes.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,61 +62,164 @@ btVector3 WorldNormal(const btCollisionObject* object, const btVector3& normal, 
     return inWorldSpace ? normal : object->getWorldTransform().getBasis() * normal;
 }
 
-struct ClosestRay final : btCollisionWorld::RayResultCallback {
-    QueryFilter filter;
-    ColliderProxy* best = nullptr;
-    btVector3 normal{0, 0, 0};
+// Ray queries walk Bullet's trees themselves: boxes (nearly every map collider) are tested with
+// Bullet's exact ray-box routine, round shapes with Bullet's ray test. The generic convex cast
+// Bullet would use for a box costs several times more.
+class RaySink {
+public:
+    virtual ~RaySink() = default;
+    virtual btScalar Limit() const = 0;   // fraction beyond which hits are of no interest
+    virtual bool Full() const { return false; }
+    virtual void Report(ColliderProxy& proxy, btScalar fraction, const btVector3& normal) = 0;
+};
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        return filter.Passes(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
+struct RoundShapeResult final : btCollisionWorld::RayResultCallback {
+    btVector3 normal{0, 0, 0};
+    bool found = false;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
         if (result.m_hitFraction <= 0.0f || result.m_hitFraction >= m_closestHitFraction) {
             return m_closestHitFraction;
         }
-        ColliderProxy* proxy = filter.Accept(result.m_collisionObject, ChildOf(result.m_localShapeInfo));
-        if (!proxy) {
-            return m_closestHitFraction;
-        }
-        best = proxy;
-        m_collisionObject = result.m_collisionObject;
+        found = true;
         m_closestHitFraction = result.m_hitFraction;
         normal = WorldNormal(result.m_collisionObject, result.m_hitNormalLocal, normalInWorldSpace);
-        return result.m_hitFraction;
+        return m_closestHitFraction;
     }
 };
 
-struct AllRays final : btCollisionWorld::RayResultCallback {
-    QueryFilter filter;
+class RayWalker final : public btBroadphaseRayCallback {
+public:
+    RayWalker(const btVector3& from, const btVector3& to, const QueryFilter& filter, RaySink& sink)
+        : m_from(from), m_to(to), m_filter(filter), m_sink(sink)
+    {
+        const btVector3 dir = (to - from).normalized();
+        for (int a = 0; a < 3; ++a) {
+            m_rayDirectionInverse[a] = dir[a] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[a];
+            m_signs[a] = m_rayDirectionInverse[a] < 0.0f;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (m_sink.Full()) {
+            return false;
+        }
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const ObjectRecord* record = RecordOf(object);
+        if (!record || !m_filter.Passes(object)) {
+            return true;
+        }
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (!shape->isCompound()) {
+            if (ColliderProxy* collider = m_filter.Accept(object, -1)) {
+                Test(*collider, object, shape, pose);
+            }
+            return true;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        Leaves leaves(*this, object, *record, *compound, pose);
+        if (const btDbvt* tree = compound->getDynamicAabbTree()) {
+            const btTransform inverse = pose.inverse();
+            btDbvt::rayTest(tree->m_root, inverse * m_from, inverse * m_to, leaves);
+        } else {
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                leaves.Visit(i);
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Leaves final : btDbvt::ICollide {
+        Leaves(RayWalker& w, btCollisionObject* o, const ObjectRecord& r, const btCompoundShape& c, const btTransform& p)
+            : walker(w), object(o), record(r), compound(c), pose(p)
+        {
+        }
+        void Process(const btDbvtNode* leaf) override { Visit(leaf->dataAsInt); }
+        void Visit(int child)
+        {
+            if (walker.m_sink.Full()) {
+                return;
+            }
+            ColliderProxy* collider = record.Resolve(child);
+            if (collider && walker.m_filter.Accept(object, child)) {
+                walker.Test(*collider, object, compound.getChildShape(child), pose * compound.getChildTransform(child));
+            }
+        }
+        RayWalker& walker;
+        btCollisionObject* object;
+        const ObjectRecord& record;
+        const btCompoundShape& compound;
+        const btTransform& pose;
+    };
+
+    void Test(ColliderProxy& collider, btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose)
+    {
+        const btScalar limit = m_sink.Limit();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            const btTransform inverse = pose.inverse();
+            const btVector3 localFrom = inverse * m_from;
+            const btVector3 localTo = inverse * m_to;
+            btScalar fraction = limit;
+            btVector3 axis;
+            // A ray that starts inside enters at 0: it does not hit the box.
+            if (btRayAabb(localFrom, localTo, -half, half, fraction, axis) && fraction > 0.0f && fraction < limit) {
+                const btVector3 delta = localTo - localFrom;
+                btVector3 normal(0, 0, 0);
+                for (int a = 0; a < 3; ++a) {
+                    if (axis[a] != 0.0f) {
+                        normal[a] = delta[a] > 0.0f ? -1.0f : 1.0f;   // the face it enters through
+                    }
+                }
+                m_sink.Report(collider, fraction, pose.getBasis() * normal);
+            }
+            return;
+        }
+        RoundShapeResult result;
+        result.m_closestHitFraction = limit;
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), m_from),
+                                        btTransform(btQuaternion::getIdentity(), m_to), object, shape, pose, result);
+        if (result.found) {
+            m_sink.Report(collider, result.m_closestHitFraction, result.normal);
+        }
+    }
+
+    btVector3 m_from;
+    btVector3 m_to;
+    const QueryFilter& m_filter;
+    RaySink& m_sink;
+};
+
+struct ClosestRay final : RaySink {
+    ColliderProxy* best = nullptr;
+    btScalar fraction = 1.0f;
+    btVector3 normal{0, 0, 0};
+    btScalar Limit() const override { return fraction; }
+    void Report(ColliderProxy& proxy, btScalar f, const btVector3& n) override
+    {
+        best = &proxy;
+        fraction = f;
+        normal = n;
+    }
+};
+
+struct AllRays final : RaySink {
     std::span<RaycastHit> out;
     int count = 0;
     btVector3 from;
     btVector3 to;
     float length = 0.0f;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+    btScalar Limit() const override { return 1.0f; }
+    bool Full() const override { return count >= static_cast<int>(out.size()); }
+    void Report(ColliderProxy& proxy, btScalar f, const btVector3& n) override
     {
-        return filter.Passes(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
-    {
-        if (result.m_hitFraction <= 0.0f) {
-            return m_closestHitFraction;
+        if (!Full()) {
+            Fill(out[static_cast<std::size_t>(count++)], proxy, from.lerp(to, f), n, f * length);
         }
-        ColliderProxy* proxy = filter.Accept(result.m_collisionObject, ChildOf(result.m_localShapeInfo));
-        if (!proxy) {
-            return m_closestHitFraction;
-        }
-        m_collisionObject = result.m_collisionObject;
-        Fill(out[static_cast<std::size_t>(count++)], *proxy, from.lerp(to, result.m_hitFraction),
-             WorldNormal(result.m_collisionObject, result.m_hitNormalLocal, normalInWorldSpace),
-             result.m_hitFraction * length);
-        if (count >= static_cast<int>(out.size())) {
-            m_closestHitFraction = 0.0f;   // full: shortening the ray to nothing ends the query
-        }
-        return m_closestHitFraction;
     }
 };
 
@@ -208,14 +312,14 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const Vec3 dir = direction / dirLength;
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
-    ClosestRay callback;
-    callback.filter = {layerMask, HitsTriggers(triggers)};
-    be.world.rayTest(from, to, callback);
-    if (!callback.best) {
+    const QueryFilter filter{layerMask, HitsTriggers(triggers)};
+    ClosestRay sink;
+    RayWalker walker(from, to, filter, sink);
+    be.broadphase.rayTest(from, to, walker);
+    if (!sink.best) {
         return false;
     }
-    Fill(hit, *callback.best, from.lerp(to, callback.m_closestHitFraction), callback.normal,
-         callback.m_closestHitFraction * length);
+    Fill(hit, *sink.best, from.lerp(to, sink.fraction), sink.normal, sink.fraction * length);
     return true;
 }
 
@@ -228,14 +332,15 @@ int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std
     }
     FlushPendingAttach();
     Backend& be = *m_backend;
-    AllRays callback;
-    callback.filter = {layerMask, HitsTriggers(triggers)};
-    callback.out = hits;
-    callback.length = ClampLength(be, origin, maxDistance);
-    callback.from = ToBt(origin);
-    callback.to = ToBt(origin + direction / dirLength * callback.length);
-    be.world.rayTest(callback.from, callback.to, callback);
-    return callback.count;
+    const QueryFilter filter{layerMask, HitsTriggers(triggers)};
+    AllRays sink;
+    sink.out = hits;
+    sink.length = ClampLength(be, origin, maxDistance);
+    sink.from = ToBt(origin);
+    sink.to = ToBt(origin + direction / dirLength * sink.length);
+    RayWalker walker(sink.from, sink.to, filter, sink);
+    be.broadphase.rayTest(sink.from, sink.to, walker);
+    return sink.count;
 }
 
 namespace {

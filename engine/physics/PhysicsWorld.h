@@ -13,9 +13,11 @@
 // object and on its attached body's object). Contacts count between colliders whose layers
 // collide; two colliders without a body never touch each other, nor do colliders of one body.
 //
-// Static colliders (no body, not triggers) of one scene and layer are batched into one Bullet
-// object so that a map of a few hundred boxes costs little; a batched collider that moves is
-// taken out of its batch.
+// Static colliders cost nothing per step: they sleep in Bullet and are only touched when their
+// transform's version moves. With SetStaticBatching(true) the static solid colliders of one scene
+// and layer also share one Bullet object (fewer broadphase entries; a batched collider that moves
+// leaves its batch). It is off by default: on a map of a hundred boxes batching leaves the step
+// cost unchanged and makes long sweeps slower (see docs/performance.md).
 //
 // Queries take the caller's buffers and do not allocate. A query sees the state of the last
 // step or SyncTransforms(); a direct field write on a collider is seen after the next step.
@@ -67,7 +69,7 @@ public:
     void SetLayerCollisionMatrix(const LayerCollisionMatrix& matrix);
     std::uint32_t GetLayerCollisionMask(int layer) const;
     bool GetStaticBatching() const { return m_staticBatching; }
-    void SetStaticBatching(bool enabled);          // applies to colliders registered afterwards
+    void SetStaticBatching(bool enabled);          // off by default; applies to colliders registered afterwards
     int GetDefaultSolverIterations() const { return m_defaultSolverIterations; }
     void SetDefaultSolverIterations(int iterations);
 
@@ -147,7 +149,7 @@ private:
     std::unique_ptr<PhysicsDetail::Backend> m_backend;
     std::array<std::uint32_t, 32> m_layerMasks;
     bool m_queriesHitTriggers = true;
-    bool m_staticBatching = true;
+    bool m_staticBatching = false;
     int m_defaultSolverIterations = 10;
     PhysicsWorld* m_previous = nullptr;
 };

@@ -114,6 +114,7 @@ TEST_F(PhysicsSimulation, KinematicPushesDynamicOutOfItsWay)
 
 TEST_F(PhysicsSimulation, MovingAStaticColliderIsPickedUpAtTheNextStep)
 {
+    physics.SetStaticBatching(true);
     std::vector<BoxCollider*> boxes;
     for (int i = 0; i < 40; ++i) {
         boxes.push_back(&Box({static_cast<float>(i) * 2.0f, 0, 0}, Vec3(1)));
