@@ -1,0 +1,48 @@
+#pragma once
+// UIManager: switches the canvas's three roots with the match: the menu (maps, coins, start),
+// the match screen (HUD, weapon choice) and the touch-input overlay.
+//
+//   "OnMatchWillStart"   menu hidden (the load screen covers the map loading)
+//   "OnMatchStarted"     match screen and input overlay shown
+//   "OnMatchPaused"(p)   input overlay shown exactly while not paused
+//   "OnMatchEnded"       match screen and input overlay hidden, menu shown
+//
+// The input overlay starts hidden, the match screen is hidden before the first frame. Game
+// logic reaches the two displays it drives directly: CoinsUI() and LoadScreen().
+#include "src/core/Singleton.h"
+#include "src/game/GameFinish.h"
+
+#include "engine/core/Handle.h"
+#include "engine/core/SceneObject.h"
+
+namespace UI {
+
+class LoadScreen;
+class UICoins;
+
+class UIManager final : public Corekit::Singleton<UIManager> {
+public:
+    Engine::Ref<Engine::SceneObject> m_Input;
+    Engine::Ref<Engine::SceneObject> m_GameUI;
+    Engine::Ref<Engine::SceneObject> m_MenuUI;
+    Engine::Ref<UICoins> m_CoinsUI;
+    Engine::Ref<UI::LoadScreen> m_LoadScreen;
+
+    UICoins* CoinsUI() const { return m_CoinsUI.Get(); }
+    UI::LoadScreen* LoadScreen() const { return m_LoadScreen.Get(); }
+
+    void OnMatchPaused(bool paused);
+    void OnMatchWillStart();
+    void OnMatchStarted();
+    void OnMatchEnded();
+    void OnGameFinished(Game::GameFinish /*result*/) {}
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    void Subscribe(bool subscribe);
+};
+
+} // namespace UI

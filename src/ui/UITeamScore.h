@@ -1,0 +1,40 @@
+#pragma once
+// UITeamScore: one team's points in the current match, in the team's colour. Refreshed on
+// "OnMatchStarted", "OnRoundStarted", "OnRoundEnded" and "OnGameFinished"; shows -1 while the
+// round mode has no entry for the team (or there is no match).
+#include "src/game/GameFinish.h"
+#include "src/game/TeamData.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/data/DataAsset.h"
+#include "engine/ui/Text.h"
+
+#include <memory>
+
+namespace Game {
+struct Round;
+}
+
+namespace UI {
+
+class UITeamScore : public Engine::Component {
+public:
+    Engine::AssetRef<Game::TeamData> m_Team;
+    Engine::Ref<Engine::Text> m_ScoreText;
+
+    void Refresh();
+
+    void OnMatchStarted() { Refresh(); }
+    void OnRoundStarted(const std::shared_ptr<Game::Round>& /*round*/) { Refresh(); }
+    void OnRoundEnded(const std::shared_ptr<Game::Round>& /*round*/) { Refresh(); }
+    void OnGameFinished(Game::GameFinish /*result*/) { Refresh(); }
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void Subscribe(bool subscribe);
+};
+
+} // namespace UI

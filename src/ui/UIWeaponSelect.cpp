@@ -1,0 +1,169 @@
+#include "src/ui/UIWeaponSelect.h"
+
+#include "src/character/EventNames.h"
+#include "src/character/PlayerCharacter.h"
+#include "src/core/EventHandler.h"
+#include "src/core/Extensions.h"
+#include "src/core/Random.h"
+#include "src/game/GameData.h"
+#include "src/game/GameManager.h"
+#include "src/game/RoundMode.h"
+#include "src/items/Inventory.h"
+#include "src/items/ItemModel.h"
+#include "src/ui/UiHelpers.h"
+
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+namespace UI {
+
+using Controller::RoundEvents;
+using Controller::Character::PlayerCharacter;
+using Controller::Items::WeaponModel;
+using Corekit::Bind;
+using Corekit::EventHandler;
+
+namespace {
+
+const std::vector<const WeaponModel*>& GameWeapons()
+{
+    static const std::vector<const WeaponModel*> none;
+    const Game::GameData* data = Game::GameData::Main();
+    return data ? data->Weapons() : none;
+}
+
+} // namespace
+
+void UIWeaponSelect::OnCreate()
+{
+    CenterInParent(*this);
+    GetSceneObject().SetActive(false);
+    Refresh();
+    EventHandler::Subscribe(RoundEvents::OnRoundPrepare, Bind<&UIWeaponSelect::OnRoundPrepare>(this));
+}
+
+void UIWeaponSelect::OnDestroy()
+{
+    EventHandler::Unsubscribe(RoundEvents::OnRoundPrepare, Bind<&UIWeaponSelect::OnRoundPrepare>(this));
+}
+
+std::vector<const WeaponModel*> UIWeaponSelect::SortedWeapons()
+{
+    std::vector<const WeaponModel*> weapons;
+    for (const WeaponModel* weapon : GameWeapons()) {
+        if (weapon) {
+            weapons.push_back(weapon);
+        }
+    }
+    std::stable_sort(weapons.begin(), weapons.end(),
+                     [](const WeaponModel* a, const WeaponModel* b) { return a->Order() < b->Order(); });
+    return weapons;
+}
+
+void UIWeaponSelect::Refresh()
+{
+    Engine::Transform* content = m_Content.Get();
+    if (!content) {
+        return;
+    }
+    Corekit::TransformExtensions::DestroyChildrenImmediate(*content);
+    for (const WeaponModel* weapon : SortedWeapons()) {
+        if (auto* row = CloneInto<UIWeaponSelectItem>(m_ItemTemplate, content, "UIWeaponSelect")) {
+            row->Initialize(*this, *weapon);
+        }
+    }
+}
+
+void UIWeaponSelect::OnRoundPrepare()
+{
+    if (PlayerCharacter* player = PlayerCharacter::Local()) {
+        UnequipPlayerItem(*player);
+    }
+    GetSceneObject().SetActive(true);
+    Engine::StartRoutine(*this, AutomaticSelectRoutine());
+}
+
+float UIWeaponSelect::AutomaticSelectTime()
+{
+    const Game::GameManager* manager = Game::GameManager::Instance();
+    const Game::GameMatch* match = manager ? manager->CurrentMatch() : nullptr;
+    Game::RoundMode* mode = nullptr;
+    return match && match->TryGetMode(mode) ? mode->AutomaticWeaponSelectTime() : DefaultAutomaticSelectTime;
+}
+
+Engine::Routine UIWeaponSelect::AutomaticSelectRoutine()
+{
+    co_await Engine::WaitSeconds(AutomaticSelectTime());
+    const std::vector<const WeaponModel*>& weapons = GameWeapons();
+    // With no weapons authored the round still starts, unarmed.
+    const WeaponModel* choice = weapons.empty() ? nullptr : weapons[Corekit::Random::RangeInt(0, static_cast<int>(weapons.size()))];
+    Select(choice);
+}
+
+void UIWeaponSelect::Select(const WeaponModel* weaponModel)
+{
+    if (PlayerCharacter* player = PlayerCharacter::Local()) {
+        if (Controller::Items::CharacterInventory* inventory = player->GetInventory()) {
+            inventory->ClearItems();
+            if (weaponModel) {
+                inventory->TryAddItem(weaponModel, 1);
+            }
+        }
+        EquipFirstItem(*player);
+    }
+    EventHandler::Execute(RoundEvents::OnPlayerEquipRoundWeapon);
+    GetSceneObject().SetActive(false);
+    Engine::StopAllRoutines(*this);
+}
+
+void UIWeaponSelectItem::Initialize(UIWeaponSelect& selector, const WeaponModel& model)
+{
+    m_Selector = &selector;
+    m_Model = &model;
+    if (m_TitleText) {
+        m_TitleText->SetText(model.Title());
+    }
+    // Seam: weapon icons join when item models carry a sprite; until then the row shows the
+    // image as authored.
+    ListenToButton();
+}
+
+void UIWeaponSelectItem::OnCreate()
+{
+    ListenToButton();
+}
+
+void UIWeaponSelectItem::OnDestroy()
+{
+    if (Engine::Button* button = m_Button.Get(); button && m_clickId != 0) {
+        button->OnClick().Remove(m_clickId);
+    }
+    m_clickId = 0;
+}
+
+void UIWeaponSelectItem::ListenToButton()
+{
+    // Rows are made under a hidden screen, so this may run before or after Initialize.
+    if (m_clickId != 0) {
+        return;
+    }
+    m_Button = GetComponent<Engine::Button>();
+    if (Engine::Button* button = m_Button.Get()) {
+        const Engine::Ref<UIWeaponSelectItem> self(this);
+        m_clickId = button->OnClick().Add([self] {
+            if (UIWeaponSelectItem* item = self.Get()) {
+                item->OnClick();
+            }
+        });
+    }
+}
+
+void UIWeaponSelectItem::OnClick()
+{
+    if (UIWeaponSelect* selector = m_Selector.Get(); selector && m_Model) {
+        selector->Select(m_Model);
+    }
+}
+
+} // namespace UI

@@ -1,0 +1,133 @@
+#include "src/ui/UIWindows.h"
+
+#include "src/character/EventNames.h"
+#include "src/core/EventHandler.h"
+#include "src/game/GameManager.h"
+#include "src/game/RoundMode.h"
+#include "src/ui/ResultPresentation.h"
+#include "src/ui/UiHelpers.h"
+
+#include "engine/core/SceneObject.h"
+
+namespace UI {
+
+using Controller::Events;
+using Corekit::Bind;
+using Corekit::EventHandler;
+
+void UIBaseWindow::OnCreate()
+{
+    m_isOpened = true;
+    CenterInParent(*this);
+}
+
+void UIBaseWindow::Show(bool /*silent*/)
+{
+    m_isOpened = true;
+    if (UIWindowManager* windows = UIWindowManager::Instance()) {
+        windows->OnWindowShowed(*this);
+    }
+    GetSceneObject().SetActive(true);
+}
+
+void UIBaseWindow::Hide(bool /*silent*/)
+{
+    m_isOpened = false;
+    if (UIWindowManager* windows = UIWindowManager::Instance()) {
+        windows->OnWindowHided(*this);
+    }
+    GetSceneObject().SetActive(false);
+}
+
+void UIWindowManager::OnWindowShowed(UIBaseWindow& window)
+{
+    // Showing the open window again must not close it.
+    UIBaseWindow* current = m_CurrentWindow.Get();
+    if (current && current != &window && current->IsOpened()) {
+        current->Hide(true);
+    }
+    m_CurrentWindow = &window;
+}
+
+void UIFinishWindow::OnCreate()
+{
+    UIBaseWindow::OnCreate();
+    Subscribe(true);
+    const Engine::Ref<UIFinishWindow> self(this);
+    if (Engine::Button* next = m_NextButton.Get()) {
+        m_nextId = next->OnClick().Add([self] {
+            if (UIFinishWindow* window = self.Get()) {
+                window->OnClickNext();
+            }
+        });
+    }
+    if (Engine::Button* restart = m_RestartButton.Get()) {
+        m_restartId = restart->OnClick().Add([self] {
+            if (UIFinishWindow* window = self.Get()) {
+                window->OnClickRestart();
+            }
+        });
+    }
+    Hide(false);
+}
+
+void UIFinishWindow::OnDestroy()
+{
+    Subscribe(false);
+    if (Engine::Button* next = m_NextButton.Get(); next && m_nextId != 0) {
+        next->OnClick().Remove(m_nextId);
+    }
+    if (Engine::Button* restart = m_RestartButton.Get(); restart && m_restartId != 0) {
+        restart->OnClick().Remove(m_restartId);
+    }
+    m_nextId = m_restartId = 0;
+}
+
+void UIFinishWindow::Subscribe(bool subscribe)
+{
+    const auto started = Bind<&UIFinishWindow::OnMatchStarted>(this);
+    const auto ended = Bind<&UIFinishWindow::OnMatchEnded>(this);
+    const auto finished = Bind<&UIFinishWindow::OnGameFinished>(this);
+    if (subscribe) {
+        EventHandler::Subscribe(Events::OnMatchStarted, started);
+        EventHandler::Subscribe(Events::OnMatchEnded, ended);
+        EventHandler::Subscribe(Events::OnGameFinished, finished);
+    } else {
+        EventHandler::Unsubscribe(Events::OnMatchStarted, started);
+        EventHandler::Unsubscribe(Events::OnMatchEnded, ended);
+        EventHandler::Unsubscribe(Events::OnGameFinished, finished);
+    }
+}
+
+void UIFinishWindow::SetResult(Game::GameFinish result)
+{
+    ShowResult(result, ResultText::Game, m_ResultText.Get(), m_ColorImage.Get());
+}
+
+void UIFinishWindow::OnGameFinished(Game::GameFinish finishType)
+{
+    SetResult(finishType);
+    Show(false);
+    // The advertising manager registers as the interstitial presenter while it exists.
+    if (Game::IInterstitialPresenter* ads = Game::IInterstitialPresenter::Current()) {
+        ads->ShowInterstitial();
+    }
+}
+
+void UIFinishWindow::OnClickRestart()
+{
+    if (Game::GameManager* manager = Game::GameManager::Instance()) {
+        manager->Restart();
+    }
+    Hide(false);
+}
+
+void UIFinishWindow::OnClickNext()
+{
+    if (Game::GameManager* manager = Game::GameManager::Instance()) {
+        manager->OnPlayerWin();
+    }
+    Hide(false);
+}
+
+} // namespace UI

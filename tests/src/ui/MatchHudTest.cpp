@@ -1,0 +1,336 @@
+// The match HUD and the weapon choice on a real match: the game-flow fixture's base scene and
+// map A (two teams of five, rounds of 30 s with a 5 s pause, 3 points to win), with the HUD's
+// elements built around it and the row templates the game ships (assets/UI).
+#include "../game/GameTestSupport.h"
+
+#include "src/character/BaseCharacter.h"
+#include "src/character/EventNames.h"
+#include "src/character/Health.h"
+#include "src/character/PlayerCharacter.h"
+#include "src/core/EventHandler.h"
+#include "src/game/GameManager.h"
+#include "src/game/RoundMode.h"
+#include "src/game/TeamManager.h"
+#include "src/items/Inventory.h"
+#include "src/items/Item.h"
+#include "src/ui/UIKillFeed.h"
+#include "src/ui/UIRoundResult.h"
+#include "src/ui/UIRoundTimer.h"
+#include "src/ui/UITeamAliveCounter.h"
+#include "src/ui/UITeamDisplayBar.h"
+#include "src/ui/UITeamScore.h"
+#include "src/ui/UIWeaponSelect.h"
+#include "src/ui/UiTypes.h"
+
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiObjects.h"
+
+using namespace UI;
+using Controller::RoundEvents;
+using Controller::Character::BaseCharacter;
+using Controller::Character::PlayerCharacter;
+using Corekit::EventHandler;
+using Engine::SceneObject;
+using Engine::Text;
+
+namespace {
+
+class MatchHudTest : public GameTest::GameFixture {
+protected:
+    MatchHudTest()
+    {
+        UI::RegisterUiTypes(Engine::TypeRegistry::Get());
+        red = Engine::AssetStore::Main().Load<Game::TeamData>("Teams/Red");
+        blue = Engine::AssetStore::Main().Load<Game::TeamData>("Teams/Blue");
+        EventHandler::Subscribe(RoundEvents::OnRoundPrepare, Corekit::Delegate<>::FromCallable(onPrepare));
+        EventHandler::Subscribe(RoundEvents::OnPlayerEquipRoundWeapon, Corekit::Delegate<>::FromCallable(onEquip));
+        BuildHud();
+    }
+    ~MatchHudTest() override { Corekit::EventHandler::Clear(); }
+
+    // An inactive UI object: components added to it see their fields set before OnCreate.
+    SceneObject& Make(const std::string& name, Engine::Transform* parent = nullptr)
+    {
+        SceneObject& o = Engine::UiObjects::Create(world, name, parent).GetSceneObject();
+        o.SetActive(false);
+        return o;
+    }
+    template <typename T>
+    T& WithText(SceneObject& o, Text*& text)
+    {
+        text = &o.AddComponent<Text>();
+        return o.AddComponent<T>();
+    }
+
+    void BuildHud()
+    {
+        hud = &Make("Hud");
+        SceneObject& clockObject = Make("Clock", &hud->GetTransform());
+        clock = &WithText<UIRoundTimer>(clockObject, clockText);
+        clock->changeStep = -1;
+        clock->endValue = 0;
+
+        const struct {
+            const Game::TeamData* team;
+            Text** score;
+            Text** alive;
+        } teams[] = {{red, &redScore, &redAlive}, {blue, &blueScore, &blueAlive}};
+        for (const auto& t : teams) {
+            SceneObject& s = Make("Score", &hud->GetTransform());
+            auto& score = WithText<UITeamScore>(s, *t.score);
+            score.m_Team = t.team;
+            score.m_ScoreText = *t.score;
+            SceneObject& a = Make("Alive", &hud->GetTransform());
+            auto& alive = WithText<UITeamAliveCounter>(a, *t.alive);
+            alive.m_Team = t.team;
+            alive.m_CounterText = *t.alive;
+        }
+
+        SceneObject& barObject = Make("RedBar", &hud->GetTransform());
+        redIcons = &Engine::UiObjects::Create(world, "Icons", &barObject.GetTransform());
+        bar = &barObject.AddComponent<UITeamDisplayBar>();
+        bar->m_Team = red;
+        bar->m_Content = redIcons;
+        bar->m_ItemTemplate = shipped.LoadTemplate("UI/TeamDisplayBarItem");
+
+        SceneObject& feedObject = Make("KillFeed", &hud->GetTransform());
+        feedLines = &Engine::UiObjects::Create(world, "Lines", &feedObject.GetTransform());
+        auto& feed = feedObject.AddComponent<UIKillFeed>();
+        feed.m_Content = feedLines;
+        feed.m_ItemTemplate = shipped.LoadTemplate("UI/KillFeedItem");
+
+        SceneObject& bannerObject = Make("RoundResult", &hud->GetTransform());
+        banner = &WithText<UIRoundResult>(bannerObject, bannerText);
+        banner->m_ResultText = bannerText;
+
+        SceneObject& selectObject = Make("WeaponSelect", &hud->GetTransform());
+        weaponRows = &Engine::UiObjects::Create(world, "Rows", &selectObject.GetTransform());
+        weapons = &selectObject.AddComponent<UIWeaponSelect>();
+        weapons->m_Content = weaponRows;
+        weapons->m_ItemTemplate = shipped.LoadTemplate("UI/WeaponSelectItem");
+
+        for (Engine::Transform* child : hud->GetTransform().GetChildren()) {
+            child->GetSceneObject().SetActive(true);
+        }
+        hud->SetActive(true);
+    }
+
+    // Base scene, then frames until the first preparation.
+    void StartMatch()
+    {
+        LoadBaseScene();
+        game = Game::GameManager::Instance();
+        ASSERT_TRUE(StepUntil([&] { return prepares > 0; }));
+        ASSERT_TRUE(game->CurrentMatch()->TryGetMode(mode));
+    }
+
+    // Frames of the fixture's delta until `seconds` more of game time have passed.
+    void Advance(double seconds)
+    {
+        const double until = world.GetTime().time + seconds;
+        while (world.GetTime().time + 1e-9 < until) {
+            world.Step(GameTest::Frame);
+        }
+    }
+
+    std::vector<BaseCharacter*> Members(const Game::TeamData* team) const
+    {
+        std::vector<BaseCharacter*> out;
+        for (const auto& ref : *Game::TeamManager::Instance()->GetTeamCharacters(team)) {
+            out.push_back(ref->Character());
+        }
+        return out;
+    }
+    BaseCharacter* SomeBot(const Game::TeamData* team) const
+    {
+        for (BaseCharacter* c : Members(team)) {
+            if (c != PlayerCharacter::Local()) {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    static void Kill(BaseCharacter& victim, BaseCharacter* killer)
+    {
+        victim.GetHealth()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f, 0.0f, 1.0f),
+                                        killer ? &killer->GetSceneObject() : nullptr, nullptr, nullptr, false);
+    }
+    std::vector<UITeamDisplayBarItem*> Icons() const
+    {
+        std::vector<UITeamDisplayBarItem*> out;
+        for (Engine::Transform* child : redIcons->GetChildren()) {
+            out.push_back(child->GetSceneObject().GetComponent<UITeamDisplayBarItem>());
+        }
+        return out;
+    }
+    UITeamDisplayBarItem* IconOf(const BaseCharacter* character) const
+    {
+        for (UITeamDisplayBarItem* icon : Icons()) {
+            if (icon->Member() && icon->Member()->Character() == character) {
+                return icon;
+            }
+        }
+        return nullptr;
+    }
+
+    Engine::AssetStore shipped{FIVEFOLD_ASSETS_DIR};
+    const Game::TeamData* red = nullptr;
+    const Game::TeamData* blue = nullptr;
+    Game::GameManager* game = nullptr;
+    Game::RoundMode* mode = nullptr;
+
+    SceneObject* hud = nullptr;
+    UIRoundTimer* clock = nullptr;
+    Text* clockText = nullptr;
+    Text* redScore = nullptr;
+    Text* blueScore = nullptr;
+    Text* redAlive = nullptr;
+    Text* blueAlive = nullptr;
+    UITeamDisplayBar* bar = nullptr;
+    Engine::RectTransform* redIcons = nullptr;
+    Engine::RectTransform* feedLines = nullptr;
+    UIRoundResult* banner = nullptr;
+    Text* bannerText = nullptr;
+    UIWeaponSelect* weapons = nullptr;
+    Engine::RectTransform* weaponRows = nullptr;
+
+    int prepares = 0;
+    std::vector<double> equipTimes;
+    std::function<void()> onPrepare = [this] { ++prepares; };
+    std::function<void()> onEquip = [this] { equipTimes.push_back(world.GetTime().time); };
+};
+
+TEST_F(MatchHudTest, TheClockEndsTheRoundAtItsTimeAndThePauseLeadsToTheNextPreparation)
+{
+    StartMatch();
+    EXPECT_EQ(redScore->GetText(), "0");
+    EXPECT_EQ(blueScore->GetText(), "0");
+    EXPECT_EQ(redAlive->GetText(), "5");
+    EXPECT_EQ(clockText->GetText(), "00:00");
+    ASSERT_TRUE(weapons->GetSceneObject().IsActiveInHierarchy());
+
+    // Nobody chooses: a weapon is picked after 5 s and the round starts.
+    const double prepared = world.GetTime().time;
+    Advance(5.0);
+    ASSERT_EQ(equipTimes.size(), 1u);
+    EXPECT_NEAR(equipTimes[0] - prepared, 5.0, GameTest::Frame);
+    EXPECT_FALSE(weapons->GetSceneObject().IsActiveInHierarchy());
+    ASSERT_TRUE(mode->CurrentRound());
+    EXPECT_EQ(clockText->GetText(), "00:30");
+    const std::shared_ptr<Game::Round> round = mode->CurrentRound();
+
+    // Nobody dies: the clock's time-out makes the round a draw, one point each.
+    Advance(29.0);
+    EXPECT_EQ(clockText->GetText(), "00:01");
+    EXPECT_EQ(round->Result, Game::GameFinish::None);
+    EXPECT_FALSE(banner->GetSceneObject().IsActiveSelf());
+    Advance(1.0);
+    EXPECT_EQ(round->Result, Game::GameFinish::Draw);
+    EXPECT_EQ(redScore->GetText(), "1");
+    EXPECT_EQ(blueScore->GetText(), "1");
+    EXPECT_TRUE(banner->GetSceneObject().IsActiveSelf());
+    EXPECT_EQ(clockText->GetText(), "00:05");
+
+    // The pause ends on the same clock: banner down, next preparation, weapon choice up.
+    Advance(4.0);
+    EXPECT_EQ(prepares, 1);
+    Advance(1.0);
+    EXPECT_EQ(prepares, 2);
+    EXPECT_FALSE(banner->GetSceneObject().IsActiveSelf());
+    EXPECT_TRUE(weapons->GetSceneObject().IsActiveInHierarchy());
+}
+
+TEST_F(MatchHudTest, TheWeaponListIsSortedAndAChoiceArmsThePlayerAndCancelsTheAutomaticOne)
+{
+    StartMatch();
+    std::vector<std::string> titles;
+    for (Engine::Transform* row : weaponRows->GetChildren()) {
+        titles.push_back(row->GetSceneObject().GetComponent<UIWeaponSelectItem>()->m_TitleText->GetText());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Pistol", "Rifle"}));   // by Order: 1, 2
+
+    Advance(2.0);
+    UIWeaponSelectItem* pistol = weaponRows->GetChild(0)->GetSceneObject().GetComponent<UIWeaponSelectItem>();
+    pistol->GetSceneObject().GetComponent<Engine::Button>()->Click();
+    ASSERT_EQ(equipTimes.size(), 1u);
+    const auto& items = PlayerCharacter::Local()->GetInventory()->Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->Model(), pistol->Model());
+    EXPECT_EQ(weapons->RunningRoutineCount(), 0);
+    Advance(10.0);
+    EXPECT_EQ(equipTimes.size(), 1u);
+}
+
+TEST_F(MatchHudTest, DeathsDimIconsRecountEveryTeamAndAddKillLinesThatExpire)
+{
+    StartMatch();
+    ASSERT_EQ(Icons().size(), 5u);
+    const std::vector<UITeamDisplayBarItem*> iconsAtStart = Icons();
+    Advance(5.0);   // the round starts
+
+    BaseCharacter* victim = SomeBot(red);
+    BaseCharacter* killer = SomeBot(blue);
+    ASSERT_TRUE(victim && killer);
+    blueAlive->SetText("stale");
+    Kill(*victim, killer);
+    EXPECT_EQ(redAlive->GetText(), "4");
+    EXPECT_EQ(blueAlive->GetText(), "5");   // recounted on a death in the other team
+    ASSERT_NE(IconOf(victim), nullptr);
+    EXPECT_FLOAT_EQ(IconOf(victim)->m_IconImage->GetColor().a, UITeamDisplayBarItem::DeadAlpha);
+
+    ASSERT_EQ(feedLines->GetChildCount(), 1);
+    const auto* line = feedLines->GetChild(0)->GetSceneObject().GetComponent<UIKillFeedItem>();
+    EXPECT_EQ(line->m_OriginatorOwnerTitle->GetText(), killer->Nickname());
+    EXPECT_EQ(line->m_TargetTitle->GetText(), victim->Nickname());
+
+    Advance(1.0);
+    BaseCharacter* second = nullptr;
+    for (BaseCharacter* c : Members(blue)) {
+        if (c != killer && c != PlayerCharacter::Local()) {
+            second = c;
+        }
+    }
+    ASSERT_NE(second, nullptr);
+    Kill(*second, nullptr);   // no killer: the line still names the victim
+    EXPECT_EQ(feedLines->GetChildCount(), 2);
+    Advance(0.5);
+    EXPECT_EQ(feedLines->GetChildCount(), 1);   // the first line, 1.5 s old, is gone
+    Advance(1.0);
+    EXPECT_EQ(feedLines->GetChildCount(), 0);
+
+    // The round runs out and the pause ends: everyone is revived, the icons come back, and the
+    // icons are the ones made at match start.
+    Advance(30.0 + 5.0);
+    EXPECT_FLOAT_EQ(IconOf(victim)->m_IconImage->GetColor().a, 1.0f);
+    EXPECT_EQ(Icons(), iconsAtStart);
+    EXPECT_EQ(redAlive->GetText(), "5");
+}
+
+TEST_F(MatchHudTest, ANewMatchRebuildsTheIconsAndADestroyedHudHearsNothing)
+{
+    StartMatch();
+    const std::vector<UITeamDisplayBarItem*> first = Icons();
+    game->Restart();
+    ASSERT_TRUE(StepUntil([&] { return prepares > 1; }));
+    ASSERT_EQ(Icons().size(), 5u);
+    for (UITeamDisplayBarItem* icon : Icons()) {
+        EXPECT_EQ(std::find(first.begin(), first.end(), icon), first.end());
+        EXPECT_EQ(icon->Member()->GetTeamMember()->Team(), red);
+    }
+
+    Engine::Log::ScopedCapture capture;
+    world.DestroyImmediate(*hud);
+    game->Restart();
+    ASSERT_TRUE(StepUntil([&] { return prepares > 2; }));
+    EventHandler::Execute(RoundEvents::OnPlayerEquipRoundWeapon);
+    for (BaseCharacter* c : Members(red)) {
+        Kill(*c, nullptr);
+    }
+    Advance(1.0);
+    for (const Engine::Log::Entry& e : capture.Entries()) {
+        EXPECT_NE(e.level, Engine::Log::Level::Warning) << e.message;
+        EXPECT_NE(e.level, Engine::Log::Level::Error) << e.message;
+    }
+}
+
+} // namespace
