@@ -43,14 +43,14 @@ bool Window::Open(const WindowSettings& settings)
         return false;
     }
     m_videoStarted = true;
-    m_context = TryContext(m_window, settings, false);
-    m_gles = false;
+    m_gles = settings.preferGles;
+    m_context = TryContext(m_window, settings, m_gles);
     if (!m_context) {
-        const std::string coreError = SDL_GetError();
-        m_context = TryContext(m_window, settings, true);
-        m_gles = true;
+        const std::string firstError = SDL_GetError();
+        m_gles = !m_gles;
+        m_context = TryContext(m_window, settings, m_gles);
         if (!m_context) {
-            Log::Error("Cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: {} / {}", coreError, SDL_GetError());
+            Log::Error("Cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: {} / {}", firstError, SDL_GetError());
             Close();
             return false;
         }

@@ -26,6 +26,7 @@ struct WindowSettings {
     int height = 600;
     bool resizable = true;
     bool hidden = false;   // tests and tools render without showing anything
+    bool preferGles = false;   // ask for OpenGL ES 3.0 first (tests of the phone's shader dialect)
 };
 
 class Window {

@@ -5,12 +5,12 @@
 //   RectTransform& panel = UiObjects::Create(world, "Panel", &canvas.GetTransform());
 //   panel.SetAnchors({0, 0}, {1, 1});
 //   panel.GetSceneObject().AddComponent<Image>().SetColor(Color::Black);
+#include "engine/ui/RectTransform.h"
+
 #include <string>
 
 namespace Engine {
 
-class RectTransform;
-class Transform;
 class World;
 
 namespace UiObjects {
