@@ -100,9 +100,9 @@ private:
     bool m_created = false;       // OnCreate ran
     bool m_started = false;       // OnStart ran
     bool m_enabledInWorld = false; // OnEnable ran without a matching OnDisable
-    bool m_pendingStart = false;
     std::int32_t m_hookSlot[ListedHookCount] = {-1, -1, -1, -1, -1};
     std::int32_t m_routineCount = 0;
+    std::int32_t m_pendingStartSlot = -1;   // index in the world's pending-start list
 };
 
 // Which hooks T overrides, found at compile time by comparing member pointer types: a hook that T

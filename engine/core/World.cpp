@@ -12,7 +12,7 @@ struct ComponentAccess {
     static bool& Created(Component& c) { return c.m_created; }
     static bool& Started(Component& c) { return c.m_started; }
     static bool& EnabledInWorld(Component& c) { return c.m_enabledInWorld; }
-    static bool& PendingStart(Component& c) { return c.m_pendingStart; }
+    static std::int32_t& PendingStartSlot(Component& c) { return c.m_pendingStartSlot; }
     static std::int32_t& Slot(Component& c, Hook h) { return c.m_hookSlot[static_cast<int>(h)]; }
     static bool& Live(SceneObject& o) { return o.m_live; }
     static bool& ActiveInHierarchy(SceneObject& o) { return o.m_activeInHierarchy; }
@@ -145,8 +145,8 @@ void World::EnableComponent(Component& c)
         return;   // OnEnable disabled it again
     }
     if (!A::Started(c)) {
-        if (!A::PendingStart(c)) {
-            A::PendingStart(c) = true;
+        if (A::PendingStartSlot(c) < 0) {
+            A::PendingStartSlot(c) = static_cast<std::int32_t>(m_pendingStart.size());
             m_pendingStart.push_back(&c);
         }
         return;
@@ -167,9 +167,9 @@ void World::DisableComponent(Component& c)
     for (Hook h : ListedHooks) {
         Detach(c, h);
     }
-    if (A::PendingStart(c)) {
-        A::PendingStart(c) = false;
-        std::replace(m_pendingStart.begin(), m_pendingStart.end(), &c, static_cast<Component*>(nullptr));
+    if (std::int32_t& slot = A::PendingStartSlot(c); slot >= 0) {
+        m_pendingStart[static_cast<std::size_t>(slot)] = nullptr;
+        slot = -1;
     }
     if (c.RunningRoutineCount() > 0) {
         m_routines.StopAll(c);
@@ -186,7 +186,7 @@ void World::RunPendingStarts()
             continue;
         }
         m_pendingStart[i] = nullptr;
-        A::PendingStart(*c) = false;
+        A::PendingStartSlot(*c) = -1;
         A::Started(*c) = true;
         c->OnStart();
         if (A::EnabledInWorld(*c)) {
@@ -217,8 +217,16 @@ void World::CollectActivationChanges(SceneObject& o, bool parentActive, std::vec
 
 void World::RefreshActivation(SceneObject& root, bool parentActive)
 {
-    std::vector<Ref<SceneObject>> becameActive;
-    std::vector<Ref<SceneObject>> becameInactive;
+    // Hooks may change activation again (re-entry), so each depth has its own reused lists:
+    // no allocation once they have grown.
+    if (m_activationDepth >= m_activationScratch.size()) {
+        m_activationScratch.push_back(std::make_unique<ActivationScratch>());
+    }
+    ActivationScratch& scratch = *m_activationScratch[m_activationDepth++];
+    std::vector<Ref<SceneObject>>& becameActive = scratch.becameActive;
+    std::vector<Ref<SceneObject>>& becameInactive = scratch.becameInactive;
+    becameActive.clear();
+    becameInactive.clear();
     CollectActivationChanges(root, parentActive, becameActive, becameInactive);
 
     for (const Ref<SceneObject>& ref : becameInactive) {
@@ -252,6 +260,7 @@ void World::RefreshActivation(SceneObject& root, bool parentActive)
             }
         }
     }
+    --m_activationDepth;
 }
 
 void World::OnActiveChanged(SceneObject& object)

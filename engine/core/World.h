@@ -118,6 +118,12 @@ private:
     RoutineRunner m_routines;
     HookList m_hooks[ListedHookCount];
     std::vector<Component*> m_pendingStart;
+    struct ActivationScratch {
+        std::vector<Ref<SceneObject>> becameActive;
+        std::vector<Ref<SceneObject>> becameInactive;
+    };
+    std::vector<std::unique_ptr<ActivationScratch>> m_activationScratch;
+    std::size_t m_activationDepth = 0;
     std::vector<EngineSystem*> m_systems;
     std::vector<std::function<void(World&)>> m_frameCallbacks;
     std::vector<std::function<void(Scene&)>> m_unloadListeners;
