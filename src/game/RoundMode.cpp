@@ -102,6 +102,11 @@ void RoundMode::Initialize(const BaseModeData* data)
     m_roundModeData = dynamic_cast<const RoundModeData*>(data);
 }
 
+PlayerCharacter* RoundMode::Player() const
+{
+    return PlayerCharacter::Local();
+}
+
 int RoundMode::GetScore(const TeamData* team) const
 {
     for (const auto& [key, points] : m_score) {

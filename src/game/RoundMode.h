@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+namespace Controller::Character {
+class PlayerCharacter;
+}
+
 namespace Game {
 
 class BaseModeData : public Engine::DataAsset {
@@ -77,6 +81,8 @@ public:
     float m_AutomaticWeaponSelectTime = 5.0f;  // the weapon selection's wait
 
     float AutomaticWeaponSelectTime() const { return m_AutomaticWeaponSelectTime; }
+    // The local player's character (null before one exists).
+    Controller::Character::PlayerCharacter* Player() const;
     const std::shared_ptr<Round>& CurrentRound() const { return m_currentRound; }
     const RoundModeData* RoundData() const { return m_roundModeData; }
     // The team's points in this match, or -1 when it has no entry.
