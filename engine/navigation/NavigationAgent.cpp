@@ -53,6 +53,12 @@ void NavigationAgent::OnDisable()
     OnMeshChanged(nullptr);
 }
 
+void NavigationAgent::OnSystemDestroyed()
+{
+    m_system = nullptr;
+    OnMeshChanged(nullptr);
+}
+
 Vec3 NavigationAgent::QueryExtents() const
 {
     const Vec3 meshExtents = m_mesh ? m_mesh->GetQueryExtents() : Vec3(1.0f, 2.0f, 1.0f);

@@ -86,6 +86,7 @@ public:
     // --- driven by the NavigationSystem --------------------------------------------------------
     void Tick(float dt);
     void OnMeshChanged(NavMesh* mesh);
+    void OnSystemDestroyed();
 
 private:
     static constexpr int MaxCorners = 8;

@@ -139,7 +139,7 @@ NavigationSystem::NavigationSystem(World& world, SceneManager* scenes)
 NavigationSystem::~NavigationSystem()
 {
     for (NavigationAgent* agent : m_agents) {
-        agent->OnMeshChanged(nullptr);
+        agent->OnSystemDestroyed();
     }
     m_world.RemoveSystem(*this);
     if (g_current == this) {
