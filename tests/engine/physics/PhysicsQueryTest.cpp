@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 using namespace Engine;
@@ -218,6 +219,10 @@ TEST_F(PhysicsQuery, FacadeAnswersThroughTheCurrentWorld)
     EXPECT_TRUE(Physics::Linecast(Vec3(0), {0, 0, 6}, hit, LayerMask::Of(8)));
     EXPECT_FALSE(Physics::Linecast(Vec3(0), {0, 0, 5}, hit, LayerMask::Of(8)));
     EXPECT_EQ(Physics::GetGravity(), Vec3(0, -9.81f, 0));
+
+    // "As far as a float goes" still measures hits to the millimetre.
+    ASSERT_TRUE(Physics::Raycast({0, 0, -100}, Vec3(0, 0, 1), hit, std::numeric_limits<float>::max(), LayerMask::Of(8)));
+    EXPECT_NEAR(hit.distance, 105.5f, 1e-3f);
 }
 
 } // namespace
