@@ -11,14 +11,13 @@
 // logic reaches the two displays it drives directly: CoinsUI() and LoadScreen().
 #include "src/core/Singleton.h"
 #include "src/game/GameFinish.h"
+#include "src/ui/LoadScreen.h"
+#include "src/ui/UICoins.h"
 
 #include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"
 
 namespace UI {
-
-class LoadScreen;
-class UICoins;
 
 class UIManager final : public Corekit::Singleton<UIManager> {
 public:

@@ -102,6 +102,8 @@ protected:
         SceneObject& bannerObject = Make("RoundResult", &hud->GetTransform());
         banner = &WithText<UIRoundResult>(bannerObject, bannerText);
         banner->m_ResultText = bannerText;
+        bannerColor = &Engine::UiObjects::Create(world, "Colour", &bannerObject.GetTransform()).GetSceneObject().AddComponent<Engine::Image>();
+        banner->m_ColorImage = bannerColor;
 
         SceneObject& selectObject = Make("WeaponSelect", &hud->GetTransform());
         weaponRows = &Engine::UiObjects::Create(world, "Rows", &selectObject.GetTransform());
@@ -191,6 +193,7 @@ protected:
     Engine::RectTransform* feedLines = nullptr;
     UIRoundResult* banner = nullptr;
     Text* bannerText = nullptr;
+    Engine::Image* bannerColor = nullptr;
     UIWeaponSelect* weapons = nullptr;
     Engine::RectTransform* weaponRows = nullptr;
 
@@ -238,6 +241,31 @@ TEST_F(MatchHudTest, TheClockEndsTheRoundAtItsTimeAndThePauseLeadsToTheNextPrepa
     EXPECT_EQ(prepares, 2);
     EXPECT_FALSE(banner->GetSceneObject().IsActiveSelf());
     EXPECT_TRUE(weapons->GetSceneObject().IsActiveInHierarchy());
+}
+
+TEST_F(MatchHudTest, TheBannerShowsEachRoundsResultFromThePlayersSide)
+{
+    StartMatch();
+    const Game::TeamData* mine = PlayerCharacter::Local()->GetComponent<Game::TeamMember>()->Team();
+    const Game::TeamData* theirs = mine == red ? blue : red;
+    Text* myScore = mine == red ? redScore : blueScore;
+
+    Advance(5.0);
+    for (BaseCharacter* c : Members(theirs)) {
+        Kill(*c, PlayerCharacter::Local());
+    }
+    EXPECT_TRUE(banner->GetSceneObject().IsActiveSelf());
+    EXPECT_EQ(bannerText->GetText(), "Round won");
+    EXPECT_EQ(bannerColor->GetColor(), Engine::Color(0x40 / 255.0f, 0xC0 / 255.0f, 0x40 / 255.0f, 1.0f));
+    EXPECT_EQ(myScore->GetText(), "1");
+
+    Advance(5.0 + 5.0);   // pause, then the next automatic choice
+    ASSERT_EQ(equipTimes.size(), 2u);
+    Kill(*PlayerCharacter::Local(), nullptr);   // the player's death loses the round at once
+    EXPECT_EQ(bannerText->GetText(), "Round lost");
+    EXPECT_EQ(bannerColor->GetColor(), Engine::Color::White);
+    EXPECT_EQ(myScore->GetText(), "1");
+    EXPECT_EQ((mine == red ? blueScore : redScore)->GetText(), "1");
 }
 
 TEST_F(MatchHudTest, TheWeaponListIsSortedAndAChoiceArmsThePlayerAndCancelsTheAutomaticOne)
