@@ -12,9 +12,22 @@
 //
 // Removal swaps the last item into the hole (order is not kept; sort where order matters).
 // Main thread only.
+#include <utility>
 #include <vector>
 
 namespace Engine {
+
+// Stable insertion sort for the handful of items systems order each frame (cameras, canvases):
+// unlike std::stable_sort it never allocates a buffer.
+template <typename T, typename Less>
+void SortSmall(std::vector<T>& items, Less less)
+{
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j) {
+            std::swap(items[j], items[j - 1]);
+        }
+    }
+}
 
 template <typename T>
 class EnabledList {

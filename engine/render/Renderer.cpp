@@ -383,8 +383,7 @@ void Renderer::Render(World& world)
         m_cameras.push_back(c);
     }
     // Stable, so cameras of equal depth keep a fixed order from frame to frame.
-    std::stable_sort(m_cameras.begin(), m_cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->m_Depth < b->m_Depth; });
+    SortSmall(m_cameras, [](const Camera* a, const Camera* b) { return a->m_Depth < b->m_Depth; });
     if (m_cameras.empty() || m_cameras.front()->m_ClearFlags != CameraClear::Color) {
         gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

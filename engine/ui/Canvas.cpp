@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/math/Math.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Graphic.h"
@@ -95,19 +96,6 @@ bool IsUnder(const PointerHandler* handler, const SceneObject* object, const Sce
     return false;
 }
 
-Rect ScreenBounds(const RectTransform& rt)
-{
-    Vec3 corners[4];
-    rt.GetWorldCorners(corners);
-    Vec2 min(corners[0]);
-    Vec2 max(corners[0]);
-    for (const Vec3& c : corners) {
-        min = glm::min(min, Vec2(c));
-        max = glm::max(max, Vec2(c));
-    }
-    return Rect::FromMinMax(min, max);
-}
-
 Rect Intersect(const Rect& a, const Rect& b)
 {
     const Vec2 min = glm::max(a.Min(), b.Min());
@@ -115,10 +103,31 @@ Rect Intersect(const Rect& a, const Rect& b)
     return Rect::FromMinMax(min, max);
 }
 
+Rect ScreenBounds(const Mat4& m, const Rect& r)
+{
+    const Vec2 corners[4] = {r.Min(), Vec2(r.x, r.y + r.height), r.Max(), Vec2(r.x + r.width, r.y)};
+    Vec2 min(Math::Infinity);
+    Vec2 max(-Math::Infinity);
+    for (const Vec2& c : corners) {
+        const Vec2 p(m[0][0] * c.x + m[1][0] * c.y + m[3][0], m[0][1] * c.x + m[1][1] * c.y + m[3][1]);
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+    return Rect::FromMinMax(min, max);
+}
+
+bool Overlaps(const Rect& a, const Rect& b)
+{
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+// Walks the canvas in drawing order, carrying each element's parent rectangle down so no
+// rectangle is worked out twice.
 struct DrawWalker {
     DrawList2D& list;
+    Rect screen;
 
-    void Walk(const SceneObject& o, bool clipped, const Rect& clip)
+    void Walk(const SceneObject& o, const Rect& parentRect, bool clipped, const Rect& clip)
     {
         if (!o.IsActiveInHierarchy()) {
             return;
@@ -126,30 +135,34 @@ struct DrawWalker {
         const auto* rt = dynamic_cast<const RectTransform*>(&o.GetTransform());
         bool childClipped = clipped;
         Rect childClip = clip;
+        Rect rect{};
         if (rt) {
-            for (int i = 0; i < o.GetComponentCount(); ++i) {
-                const Component& c = o.GetComponentAt(i);
-                if (dynamic_cast<const RectMask*>(&c) && c.IsEnabled()) {
-                    const Rect bounds = ScreenBounds(*rt);
+            rect = rt->ComputeRect(parentRect);
+            const UiRoles& roles = rt->GetRoles();
+            const Mat4& toScreen = rt->GetLocalToWorld();
+            const bool masks = roles.mask && roles.mask->IsEnabled();
+            const bool draws = roles.graphic && roles.graphic->IsEnabled();
+            if (masks || draws) {
+                const Rect bounds = ScreenBounds(toScreen, rect);
+                if (masks) {
                     childClip = clipped ? Intersect(clip, bounds) : bounds;
                     childClipped = true;
                 }
-            }
-            if (childClipped) {
-                list.SetClip(Vec4(childClip.x, childClip.y, childClip.x + childClip.width, childClip.y + childClip.height));
-            } else {
-                list.ClearClip();
-            }
-            for (int i = 0; i < o.GetComponentCount(); ++i) {
-                const auto* g = dynamic_cast<const Graphic*>(&o.GetComponentAt(i));
-                if (g && g->IsEnabled()) {
-                    UiGeometry geometry(list, rt->GetLocalToWorld(), 1.0f);
-                    g->Populate(geometry, rt->GetRect());
+                // Graphics wholly off screen or clipped away cost nothing (long scroll lists).
+                if (draws && Overlaps(bounds, childClipped ? childClip : screen)) {
+                    if (childClipped) {
+                        list.SetClip(Vec4(childClip.x, childClip.y, childClip.x + childClip.width,
+                                          childClip.y + childClip.height));
+                    } else {
+                        list.ClearClip();
+                    }
+                    UiGeometry geometry(list, toScreen, 1.0f);
+                    roles.graphic->Populate(geometry, rect);
                 }
             }
         }
         for (const Transform* child : o.GetTransform().GetChildren()) {
-            Walk(child->GetSceneObject(), childClipped, childClip);
+            Walk(child->GetSceneObject(), rect, childClipped, childClip);
         }
     }
 };
@@ -157,36 +170,33 @@ struct DrawWalker {
 struct HitWalker {
     Vec2 point;
 
+    static bool Contains(const RectTransform& rt, const Rect& rect, const Vec2& screen)
+    {
+        return rect.Contains(rt.ScreenToLocal(screen));
+    }
+
     // Children are drawn after (over) their parent and later siblings over earlier ones, so the
     // search goes the other way round.
-    Graphic* Walk(const SceneObject& o)
+    Graphic* Walk(const SceneObject& o, const Rect& parentRect)
     {
         if (!o.IsActiveInHierarchy()) {
             return nullptr;
         }
         const auto* rt = dynamic_cast<const RectTransform*>(&o.GetTransform());
-        if (rt) {
-            for (int i = 0; i < o.GetComponentCount(); ++i) {
-                const Component& c = o.GetComponentAt(i);
-                if (dynamic_cast<const RectMask*>(&c) && c.IsEnabled() && !rt->ContainsScreenPoint(point)) {
-                    return nullptr;   // clipped away, children included
-                }
-            }
+        const UiRoles* roles = rt ? &rt->GetRoles() : nullptr;
+        const Rect rect = rt ? rt->ComputeRect(parentRect) : Rect{};
+        if (roles && roles->mask && roles->mask->IsEnabled() && !Contains(*rt, rect, point)) {
+            return nullptr;   // clipped away, children included
         }
         const auto& children = o.GetTransform().GetChildren();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (Graphic* hit = Walk((*it)->GetSceneObject())) {
+            if (Graphic* hit = Walk((*it)->GetSceneObject(), rect)) {
                 return hit;
             }
         }
-        if (!rt) {
-            return nullptr;
-        }
-        for (int i = o.GetComponentCount() - 1; i >= 0; --i) {
-            auto* g = dynamic_cast<Graphic*>(&o.GetComponentAt(i));
-            if (g && g->IsEnabled() && g->m_RaycastTarget && rt->ContainsScreenPoint(point)) {
-                return g;
-            }
+        Graphic* g = roles ? roles->graphic : nullptr;
+        if (g && g->IsEnabled() && g->m_RaycastTarget && Contains(*rt, rect, point)) {
+            return g;
         }
         return nullptr;
     }
@@ -204,11 +214,17 @@ float Canvas::GetScaleFactor() const
     if (m_ReferenceResolution.x <= 0.0f || m_ReferenceResolution.y <= 0.0f) {
         return 1.0f;
     }
-    // Geometric blend: halfway between a 2x wider and a 2x taller screen is 1, not 1.25.
-    const float logW = std::log2(w / m_ReferenceResolution.x);
-    const float logH = std::log2(h / m_ReferenceResolution.y);
-    const float match = std::clamp(m_MatchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * match);
+    const Vec4 key(w, h, m_ReferenceResolution.x, m_ReferenceResolution.y);
+    if (key != m_scaleKey || m_scaleKeyMatch != m_MatchWidthOrHeight) {
+        // Geometric blend: halfway between a 2x wider and a 2x taller screen is 1, not 1.25.
+        const float logW = std::log2(w / m_ReferenceResolution.x);
+        const float logH = std::log2(h / m_ReferenceResolution.y);
+        const float match = std::clamp(m_MatchWidthOrHeight, 0.0f, 1.0f);
+        m_scale = std::exp2(logW + (logH - logW) * match);
+        m_scaleKey = key;
+        m_scaleKeyMatch = m_MatchWidthOrHeight;
+    }
+    return m_scale;
 }
 
 Vec2 Canvas::GetSize() const
@@ -226,9 +242,10 @@ void Canvas::UpdateLayout()
     if (!root) {
         return;
     }
+    Layout::Pass pass;
     PlaceRoot();
     const Rect rect = root->GetRect();
-    if (const LayoutGroup* group = root->GetSceneObject().GetComponent<LayoutGroup>(); group && group->IsEnabled()) {
+    if (const LayoutGroup* group = root->GetRoles().layoutGroup; group && group->IsEnabled()) {
         group->Arrange(*root, rect);
     }
     for (Transform* child : root->GetChildren()) {
@@ -265,16 +282,24 @@ void Canvas::EnsureLaidOut()
 
 void Canvas::BuildDrawList(DrawList2D& list)
 {
-    DrawWalker walker{list};
-    walker.Walk(GetSceneObject(), false, Rect{});
+    const RectTransform* root = GetRectTransform();
+    if (!root) {
+        return;
+    }
+    DrawWalker walker{list, Rect{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}};
+    walker.Walk(GetSceneObject(), root->GetParentRect(), false, Rect{});
     list.ClearClip();
 }
 
 Graphic* Canvas::Raycast(const Vec2& screen)
 {
     EnsureLaidOut();
+    const RectTransform* root = GetRectTransform();
+    if (!root) {
+        return nullptr;
+    }
     HitWalker walker{screen};
-    return walker.Walk(GetSceneObject());
+    return walker.Walk(GetSceneObject(), root->GetParentRect());
 }
 
 bool Canvas::ClaimsPoint(const Vec2& screen)

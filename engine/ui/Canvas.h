@@ -77,6 +77,10 @@ private:
     void PlaceRoot();
 
     int m_listSlot = -1;
+    // The scale factor for the screen and settings it was worked out for.
+    mutable Vec4 m_scaleKey{-1.0f};
+    mutable float m_scaleKeyMatch = -1.0f;
+    mutable float m_scale = 1.0f;
     std::array<PointerState, 11> m_pointers{};
     Handle m_hover;
     std::uint64_t m_layoutFrame = ~std::uint64_t{0};

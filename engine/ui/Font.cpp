@@ -190,6 +190,20 @@ std::unique_ptr<Font> Font::LoadFile(const std::string& file, float bakeSize)
     store(Replacement, packed[offset]);
     std::sort(font->m_extra.begin(), font->m_extra.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    if (d.info.kern || d.info.gpos) {
+        int glyphs[KernCount];
+        for (std::uint32_t i = 0; i < KernCount; ++i) {
+            glyphs[i] = stbtt_FindGlyphIndex(&d.info, static_cast<int>(KernFirst + i));
+        }
+        font->m_asciiKerning.assign(KernCount * KernCount, 0.0f);
+        for (std::uint32_t a = 0; a < KernCount; ++a) {
+            for (std::uint32_t b = 0; b < KernCount; ++b) {
+                font->m_asciiKerning[a * KernCount + b] =
+                    static_cast<float>(stbtt_GetGlyphKernAdvance(&d.info, glyphs[a], glyphs[b])) * d.scale;
+            }
+        }
+    }
     return font;
 }
 
@@ -229,6 +243,9 @@ float Font::Kerning(std::uint32_t a, std::uint32_t b) const
 {
     if (!m_data) {
         return 0.0f;
+    }
+    if (a - KernFirst < KernCount && b - KernFirst < KernCount) {
+        return m_asciiKerning.empty() ? 0.0f : m_asciiKerning[(a - KernFirst) * KernCount + (b - KernFirst)];
     }
     return static_cast<float>(stbtt_GetCodepointKernAdvance(&m_data->info, static_cast<int>(a), static_cast<int>(b))) *
            m_data->scale;

@@ -79,6 +79,11 @@ private:
     float m_ascent = 0.0f;    // at the bake size
     float m_descent = 0.0f;   // negative
     float m_lineGap = 0.0f;
+    // Kerning of printable ASCII pairs, looked up once at load (the font's tables are slow to
+    // search per character).
+    static constexpr std::uint32_t KernFirst = 32;
+    static constexpr std::uint32_t KernCount = 95;
+    std::vector<float> m_asciiKerning;
     Glyph m_ascii[256]{};                 // codepoints below 256
     bool m_hasAscii[256]{};
     std::vector<std::pair<std::uint32_t, Glyph>> m_extra;   // sorted by codepoint

@@ -7,12 +7,6 @@
 
 namespace Engine {
 
-Vec2 UiGeometry::ToScreen(const Vec2& p) const
-{
-    const Vec4 s = m_matrix * Vec4(p, 0.0f, 1.0f);
-    return Vec2(s.x, s.y);
-}
-
 void UiGeometry::SetTexture(const Texture* texture) { m_list.SetTexture(texture); }
 
 void UiGeometry::AddRect(const Rect& rect, const Vec2& uvMin, const Vec2& uvMax, const Color& color)

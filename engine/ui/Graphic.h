@@ -21,7 +21,12 @@ class Texture;
 // pixels.
 class UiGeometry {
 public:
-    UiGeometry(DrawList2D& list, const Mat4& localToScreen, float alpha) : m_list(list), m_matrix(localToScreen), m_alpha(alpha) {}
+    // Only the xy part of the matrix matters: the UI is flat.
+    UiGeometry(DrawList2D& list, const Mat4& localToScreen, float alpha)
+        : m_list(list), m_x(localToScreen[0][0], localToScreen[0][1]), m_y(localToScreen[1][0], localToScreen[1][1]),
+          m_origin(localToScreen[3][0], localToScreen[3][1]), m_alpha(alpha)
+    {
+    }
 
     void SetTexture(const Texture* texture);
     // uvMin is the top-left corner of the image region, uvMax the bottom-right.
@@ -29,9 +34,9 @@ public:
     void AddTriangle(const Vec2 points[3], const Vec2 uvs[3], const Color& color);
 
 private:
-    Vec2 ToScreen(const Vec2& p) const;
+    Vec2 ToScreen(const Vec2& p) const { return m_origin + m_x * p.x + m_y * p.y; }
     DrawList2D& m_list;
-    Mat4 m_matrix;
+    Vec2 m_x, m_y, m_origin;
     float m_alpha;
 };
 

@@ -7,40 +7,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Engine {
 
 namespace {
 
 template <typename T>
-T* Enabled(const SceneObject& o)
+T* Enabled(T* c)
 {
-    T* c = o.GetComponent<T>();
     return c && c->IsEnabled() ? c : nullptr;
 }
 
-template <typename Fn>
-void ForEachLayoutChild(const RectTransform& self, Fn&& fn)
+std::uint32_t g_pass = 0;       // id of the open pass (0: none)
+std::uint32_t g_lastPass = 0;
+
+// The children a group lays out, collected once per use onto a shared stack (a nested group
+// collects its own above them while the outer one is still using its span). Index access only:
+// nested collections may move the storage.
+std::vector<RectTransform*>& ChildStack()
 {
-    for (Transform* t : self.GetChildren()) {
-        auto* child = dynamic_cast<RectTransform*>(t);
-        if (!child || !child->GetSceneObject().IsActiveSelf()) {
-            continue;
-        }
-        const LayoutElement* element = Enabled<LayoutElement>(child->GetSceneObject());
-        if (element && element->m_IgnoreLayout) {
-            continue;
-        }
-        fn(*child);
-    }
+    static std::vector<RectTransform*> stack;
+    return stack;
 }
 
-int CountLayoutChildren(const RectTransform& self)
-{
-    int n = 0;
-    ForEachLayoutChild(self, [&](RectTransform&) { ++n; });
-    return n;
-}
+class LayoutChildren {
+public:
+    explicit LayoutChildren(const RectTransform& self, bool reverse = false) : m_begin(ChildStack().size())
+    {
+        std::vector<RectTransform*>& stack = ChildStack();
+        const auto& children = self.GetChildren();
+        const std::size_t n = children.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            Transform* t = children[reverse ? n - 1 - k : k];
+            auto* child = dynamic_cast<RectTransform*>(t);
+            if (!child || !child->GetSceneObject().IsActiveSelf()) {
+                continue;
+            }
+            const LayoutElement* element = Enabled(child->GetRoles().layoutElement);
+            if (element && element->m_IgnoreLayout) {
+                continue;
+            }
+            stack.push_back(child);
+        }
+        m_end = stack.size();
+    }
+    ~LayoutChildren() { ChildStack().resize(m_begin); }
+    LayoutChildren(const LayoutChildren&) = delete;
+    LayoutChildren& operator=(const LayoutChildren&) = delete;
+
+    int Count() const { return static_cast<int>(m_end - m_begin); }
+    RectTransform& operator[](int i) const { return *ChildStack()[m_begin + static_cast<std::size_t>(i)]; }
+
+private:
+    std::size_t m_begin;
+    std::size_t m_end;
+};
 
 // Puts a child at (x, y) from the parent rectangle's top-left corner (y downwards), size `size`.
 void Place(RectTransform& child, const Vec2& topLeft, const Vec2& size)
@@ -62,19 +84,38 @@ float PaddingTotal(const Vec4& padding, int axis) { return axis == 0 ? padding.x
 
 namespace Layout {
 
+Pass::Pass() : m_outer(g_pass == 0)
+{
+    if (m_outer) {
+        g_pass = ++g_lastPass == 0 ? ++g_lastPass : g_lastPass;
+    }
+}
+
+Pass::~Pass()
+{
+    if (m_outer) {
+        g_pass = 0;
+    }
+}
+
 LayoutSizes GetSizes(const RectTransform& element)
 {
+    if (g_pass != 0) {
+        if (const LayoutSizes* cached = element.CachedSizes(g_pass)) {
+            return *cached;
+        }
+    }
     LayoutSizes s;
-    const SceneObject& o = element.GetSceneObject();
-    if (const LayoutGroup* group = Enabled<LayoutGroup>(o)) {
+    const UiRoles& roles = element.GetRoles();
+    if (const LayoutGroup* group = Enabled(roles.layoutGroup)) {
         s = group->CalculateSizes(element);
-    } else if (const Graphic* graphic = Enabled<Graphic>(o)) {
+    } else if (const Graphic* graphic = Enabled(roles.graphic)) {
         Vec2 preferred(0.0f);
         if (graphic->GetPreferredSize(preferred)) {
             s.preferred = preferred;
         }
     }
-    if (const LayoutElement* e = Enabled<LayoutElement>(o)) {
+    if (const LayoutElement* e = Enabled(roles.layoutElement)) {
         auto over = [](float value, float& out) {
             if (value >= 0.0f) {
                 out = value;
@@ -88,16 +129,19 @@ LayoutSizes GetSizes(const RectTransform& element)
         over(e->m_FlexibleHeight, s.flexible.y);
     }
     s.preferred = glm::max(s.preferred, s.min);
+    if (g_pass != 0) {
+        element.CacheSizes(g_pass, s);
+    }
     return s;
 }
 
 void Apply(RectTransform& element, const Rect& parentRect)
 {
-    SceneObject& o = element.GetSceneObject();
-    if (!o.IsActiveSelf()) {
+    if (!element.GetSceneObject().IsActiveSelf()) {
         return;
     }
-    if (const ContentSizeFitter* fitter = Enabled<ContentSizeFitter>(o)) {
+    const UiRoles& roles = element.GetRoles();
+    if (const ContentSizeFitter* fitter = Enabled(roles.fitter)) {
         const FitMode fits[2] = {fitter->m_HorizontalFit, fitter->m_VerticalFit};
         if (fits[0] != FitMode::Unconstrained || fits[1] != FitMode::Unconstrained) {
             const LayoutSizes sizes = GetSizes(element);
@@ -115,7 +159,7 @@ void Apply(RectTransform& element, const Rect& parentRect)
     }
     element.ApplyPosition(parentRect);
     const Rect rect = element.ComputeRect(parentRect);
-    if (const LayoutGroup* group = Enabled<LayoutGroup>(o)) {
+    if (const LayoutGroup* group = Enabled(roles.layoutGroup)) {
         group->Arrange(element, rect);
     }
     for (Transform* t : element.GetChildren()) {
@@ -132,21 +176,26 @@ void Apply(RectTransform& element, const Rect& parentRect)
     }
 }
 
-void RebuildImmediate(RectTransform& element) { Apply(element, element.GetParentRect()); }
+void RebuildImmediate(RectTransform& element)
+{
+    Pass pass;
+    Apply(element, element.GetParentRect());
+}
 
 } // namespace Layout
 
 // --- rows and columns ------------------------------------------------------------------------
 
 namespace {
-AxisSizes ChildSizes(const RectTransform& child, int axis, bool control, bool forceExpand)
+// `parentRect`: the group's own rectangle, which the child's current size depends on.
+AxisSizes ChildSizes(const RectTransform& child, const Rect& parentRect, int axis, bool control, bool forceExpand)
 {
     AxisSizes a{};
     if (control) {
         const LayoutSizes s = Layout::GetSizes(child);
         a = {s.min[axis], s.preferred[axis], s.flexible[axis]};
     } else {
-        const float size = child.GetRect().Size()[axis];
+        const float size = child.ComputeRect(parentRect).Size()[axis];
         a = {size, size, 0.0f};
     }
     if (forceExpand) {
@@ -163,18 +212,19 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::CalculateSizes(const RectTransform&
     const bool expand[2] = {m_ChildForceExpandWidth, m_ChildForceExpandHeight};
     const int along = m_axis;
     const int across = 1 - m_axis;
-    int count = 0;
-    ForEachLayoutChild(self, [&](RectTransform& child) {
-        const AxisSizes a = ChildSizes(child, along, control[along], expand[along]);
-        const AxisSizes c = ChildSizes(child, across, control[across], expand[across]);
+    const Rect rect = self.GetRect();
+    const LayoutChildren children(self);
+    const int count = children.Count();
+    for (int i = 0; i < count; ++i) {
+        const AxisSizes a = ChildSizes(children[i], rect, along, control[along], expand[along]);
+        const AxisSizes c = ChildSizes(children[i], rect, across, control[across], expand[across]);
         result.min[along] += a.min;
         result.preferred[along] += a.preferred;
         result.flexible[along] += a.flexible;
         result.min[across] = std::max(result.min[across], c.min);
         result.preferred[across] = std::max(result.preferred[across], c.preferred);
         result.flexible[across] = std::max(result.flexible[across], c.flexible);
-        ++count;
-    });
+    }
     const float spacing = count > 1 ? m_Spacing * static_cast<float>(count - 1) : 0.0f;
     for (int axis = 0; axis < 2; ++axis) {
         const float extra = PaddingTotal(m_Padding, axis) + (axis == along ? spacing : 0.0f);
@@ -191,18 +241,19 @@ void HorizontalOrVerticalLayoutGroup::Arrange(RectTransform& self, const Rect& r
     const int along = m_axis;
     const int across = 1 - m_axis;
     const Vec2 align = AlignmentFactors(m_ChildAlignment);   // x from the left, y from the top
-    const int count = CountLayoutChildren(self);
+    const LayoutChildren children(self, m_ReverseArrangement);
+    const int count = children.Count();
     if (count == 0) {
         return;
     }
 
     float sumMin = 0.0f, sumPreferred = 0.0f, sumFlexible = 0.0f;
-    ForEachLayoutChild(self, [&](RectTransform& child) {
-        const AxisSizes a = ChildSizes(child, along, control[along], expand[along]);
+    for (int i = 0; i < count; ++i) {
+        const AxisSizes a = ChildSizes(children[i], rect, along, control[along], expand[along]);
         sumMin += a.min;
         sumPreferred += a.preferred;
         sumFlexible += a.flexible;
-    });
+    }
     const float spacing = m_Spacing * static_cast<float>(count - 1);
     const float inner = rect.Size()[along] - PaddingTotal(m_Padding, along);
     const float innerAcross = rect.Size()[across] - PaddingTotal(m_Padding, across);
@@ -219,9 +270,9 @@ void HorizontalOrVerticalLayoutGroup::Arrange(RectTransform& self, const Rect& r
     }
 
     auto placeOne = [&](RectTransform& child) {
-        const AxisSizes a = ChildSizes(child, along, control[along], expand[along]);
+        const AxisSizes a = ChildSizes(child, rect, along, control[along], expand[along]);
         const float slot = Math::LerpUnclamped(a.min, a.preferred, minToPreferred) + a.flexible * perFlexible;
-        const Vec2 current = child.GetRect().Size();
+        const Vec2 current = child.ComputeRect(rect).Size();
         Vec2 size = current;
         Vec2 topLeft(0.0f);
         if (control[along]) {
@@ -241,20 +292,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange(RectTransform& self, const Rect& r
         position += slot + m_Spacing;
     };
 
-    if (!m_ReverseArrangement) {
-        ForEachLayoutChild(self, placeOne);
-    } else {
-        const auto& children = self.GetChildren();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            auto* child = dynamic_cast<RectTransform*>(*it);
-            if (!child || !child->GetSceneObject().IsActiveSelf()) {
-                continue;
-            }
-            const LayoutElement* element = Enabled<LayoutElement>(child->GetSceneObject());
-            if (!element || !element->m_IgnoreLayout) {
-                placeOne(*child);
-            }
-        }
+    for (int i = 0; i < count; ++i) {
+        placeOne(children[i]);
     }
 }
 
@@ -285,7 +324,7 @@ void GridLayoutGroup::GridShape(int count, float width, int& columns, int& rows)
 
 LayoutSizes GridLayoutGroup::CalculateSizes(const RectTransform& self) const
 {
-    const int count = CountLayoutChildren(self);
+    const int count = LayoutChildren(self).Count();
     LayoutSizes s;
     int columns = 1;
     int rows = 1;
@@ -311,7 +350,8 @@ LayoutSizes GridLayoutGroup::CalculateSizes(const RectTransform& self) const
 
 void GridLayoutGroup::Arrange(RectTransform& self, const Rect& rect) const
 {
-    const int count = CountLayoutChildren(self);
+    const LayoutChildren children(self);
+    const int count = children.Count();
     if (count == 0) {
         return;
     }
@@ -325,15 +365,13 @@ void GridLayoutGroup::Arrange(RectTransform& self, const Rect& rect) const
     const Vec2 inner(rect.width - m_Padding.x - m_Padding.y, rect.height - m_Padding.z - m_Padding.w);
     const Vec2 align = AlignmentFactors(m_ChildAlignment);
     const Vec2 origin(m_Padding.x + (inner.x - block.x) * align.x, m_Padding.z + (inner.y - block.y) * align.y);
-    int index = 0;
-    ForEachLayoutChild(self, [&](RectTransform& child) {
+    for (int index = 0; index < count; ++index) {
         const int column = m_StartAxis == GridAxis::Horizontal ? index % columns : index / rows;
         const int row = m_StartAxis == GridAxis::Horizontal ? index / columns : index % rows;
         const Vec2 topLeft = origin + Vec2(static_cast<float>(column) * (m_CellSize.x + m_Spacing.x),
                                            static_cast<float>(row) * (m_CellSize.y + m_Spacing.y));
-        Place(child, topLeft, m_CellSize);
-        ++index;
-    });
+        Place(children[index], topLeft, m_CellSize);
+    }
 }
 
 } // namespace Engine

@@ -110,6 +110,18 @@ public:
 };
 
 namespace Layout {
+// While a pass is open, each element's sizes are computed once and reused (a nested group asks
+// for its children's sizes several times). Canvas::UpdateLayout and RebuildImmediate open one.
+class Pass {
+public:
+    Pass();
+    ~Pass();
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+private:
+    bool m_outer;
+};
 // The sizes an element states (see above).
 LayoutSizes GetSizes(const RectTransform& element);
 // Lays out `element` and everything under it inside `parentRect` (its parent's rectangle).

@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace Engine {
 
@@ -78,9 +80,20 @@ Rect RectTransform::ComputeRect(const Rect& parentRect) const
     return {-m_Pivot.x * size.x, -m_Pivot.y * size.y, size.x, size.y};
 }
 
+const RectTransform* RectTransform::ParentRectTransform() const
+{
+    const Transform* parent = GetParent();
+    const Handle handle = parent ? parent->GetHandle() : Handle{};
+    if (!(handle == m_parentHandle)) {
+        m_parentHandle = handle;
+        m_parentRect = dynamic_cast<const RectTransform*>(parent);
+    }
+    return m_parentRect;
+}
+
 Rect RectTransform::GetParentRect() const
 {
-    const auto* parent = dynamic_cast<const RectTransform*>(GetParent());
+    const RectTransform* parent = ParentRectTransform();
     return parent ? parent->GetRect() : Rect{};
 }
 
@@ -111,6 +124,30 @@ void RectTransform::SetDriven(const Vec2& anchorMin, const Vec2& anchorMax, cons
     m_AnchorMax = anchorMax;
     m_AnchoredPosition = anchoredPosition;
     m_SizeDelta = sizeDelta;
+}
+
+const UiRoles& RectTransform::GetRoles() const
+{
+    const SceneObject& o = GetSceneObject();
+    const int count = o.GetComponentCount();
+    // Components are appended and erased, so an unchanged count with an unchanged last
+    // component means an unchanged list.
+    const Handle last = o.GetComponentAt(count - 1).GetHandle();
+    if (count == m_rolesCount && last == m_rolesLast) {
+        return m_roles;
+    }
+    m_roles = UiRoles{};
+    for (int i = 1; i < count; ++i) {
+        Component& c = o.GetComponentAt(i);
+        if (!m_roles.graphic) m_roles.graphic = dynamic_cast<Graphic*>(&c);
+        if (!m_roles.layoutGroup) m_roles.layoutGroup = dynamic_cast<LayoutGroup*>(&c);
+        if (!m_roles.layoutElement) m_roles.layoutElement = dynamic_cast<LayoutElement*>(&c);
+        if (!m_roles.fitter) m_roles.fitter = dynamic_cast<ContentSizeFitter*>(&c);
+        if (!m_roles.mask) m_roles.mask = dynamic_cast<RectMask*>(&c);
+    }
+    m_rolesCount = count;
+    m_rolesLast = last;
+    return m_roles;
 }
 
 void RectTransform::GetWorldCorners(Vec3 corners[4]) const

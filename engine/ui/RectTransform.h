@@ -17,10 +17,26 @@
 // every frame, and a local position set directly (a tween, SetPosition) is taken over as a new
 // anchored position. The "position" key of a UI object in JSON is therefore ignored (except z);
 // place UI elements with m_AnchoredPosition.
+#include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Rect.h"
 
 namespace Engine {
+
+class Canvas;
+class Graphic;
+class RectMask;
+
+// The UI components of one element, found once and kept while its component list is unchanged
+// (the layout, drawing and hit tests visit every element every frame). One graphic per element.
+struct UiRoles {
+    Graphic* graphic = nullptr;
+    LayoutGroup* layoutGroup = nullptr;
+    LayoutElement* layoutElement = nullptr;
+    ContentSizeFitter* fitter = nullptr;
+    RectMask* mask = nullptr;
+};
 
 class RectTransform : public Transform {
 public:
@@ -59,10 +75,28 @@ public:
     // local position follows at the next ApplyPosition).
     void SetDriven(const Vec2& anchorMin, const Vec2& anchorMax, const Vec2& anchoredPosition, const Vec2& sizeDelta);
     bool IsCanvasRoot() const { return m_canvasRoot; }
+    const UiRoles& GetRoles() const;
+    // Sizes memoised for one layout pass (see Layout::GetSizes).
+    LayoutSizes* CachedSizes(std::uint32_t pass) const { return m_sizesPass == pass ? &m_sizes : nullptr; }
+    void CacheSizes(std::uint32_t pass, const LayoutSizes& sizes) const
+    {
+        m_sizesPass = pass;
+        m_sizes = sizes;
+    }
 
 private:
     friend class Canvas;
     void AdoptExternalMove();
+
+    const RectTransform* ParentRectTransform() const;
+
+    mutable Handle m_parentHandle;                    // the parent ParentRectTransform() last saw
+    mutable const RectTransform* m_parentRect = nullptr;
+    mutable UiRoles m_roles;
+    mutable int m_rolesCount = -1;   // component count and last component when m_roles was found
+    mutable Handle m_rolesLast;
+    mutable std::uint32_t m_sizesPass = 0;
+    mutable LayoutSizes m_sizes;
 
     Vec2 m_appliedLocal{0.0f};   // local x, y this class wrote last
     bool m_applied = false;

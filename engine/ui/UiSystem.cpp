@@ -38,8 +38,7 @@ const std::vector<Canvas*>& UiSystem::SortedCanvases()
     for (Canvas* c : EnabledList<Canvas>::Items()) {
         m_sorted.push_back(c);
     }
-    std::stable_sort(m_sorted.begin(), m_sorted.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->m_SortOrder < b->m_SortOrder; });
+    SortSmall(m_sorted, [](const Canvas* a, const Canvas* b) { return a->m_SortOrder < b->m_SortOrder; });
     return m_sorted;
 }
 
