@@ -13,6 +13,11 @@
 #include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Types.h"
+#include "src/core/EventArg.h"
+
+#include <fmt/format.h>
+
+#include <string>
 
 namespace Engine {
 class Collider;
@@ -91,3 +96,28 @@ public:
 };
 
 } // namespace Controller::Character
+
+// What a trace shows of a hit: the amount and who dealt and took it.
+template <>
+struct Corekit::EventArgTraits<Controller::Character::DamageData> {
+    static Corekit::EventArg Make(const Controller::Character::DamageData& damage)
+    {
+        return Corekit::OpaqueArg{"DamageData", &damage, [](const void* p, std::string& out) {
+                                      const auto& d = *static_cast<const Controller::Character::DamageData*>(p);
+                                      auto appendName = [&out](const Engine::SceneObject* o) {
+                                          if (o) {
+                                              Corekit::AppendJsonString(o->GetName(), out);
+                                          } else {
+                                              out += "null";
+                                          }
+                                      };
+                                      out += fmt::format("{{\"type\":\"DamageData\",\"amount\":{},\"attacker\":", d.Amount);
+                                      const auto* originator = d.DamageOriginator();
+                                      appendName(originator ? originator->Owner() : nullptr);
+                                      out += ",\"target\":";
+                                      const auto* target = d.DamageTarget();
+                                      appendName(target ? target->Owner() : nullptr);
+                                      out += '}';
+                                  }};
+    }
+};

@@ -14,6 +14,7 @@
 // a countdown ends (first the round's time, then the pause).
 #include "src/character/DamageData.h"
 #include "src/character/ListenerList.h"
+#include "src/core/EventArg.h"
 #include "src/core/Scheduler.h"
 #include "src/game/GameFinish.h"
 #include "src/game/TeamData.h"
@@ -22,8 +23,12 @@
 #include "engine/data/DataAsset.h"
 #include "engine/data/Template.h"
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -143,3 +148,27 @@ public:
 };
 
 } // namespace Game
+
+// What a trace shows of a round: its index, times and result.
+template <>
+struct Corekit::EventArgTraits<std::shared_ptr<Game::Round>> {
+    static Corekit::EventArg Make(const std::shared_ptr<Game::Round>& round)
+    {
+        if (!round) {
+            return std::monostate{};
+        }
+        return Corekit::OpaqueArg{"Round", round.get(), [](const void* p, std::string& out) {
+                                      const auto& r = *static_cast<const Game::Round*>(p);
+                                      const std::string_view result = Corekit::Detail::EnumValueName(
+                                          std::type_index(typeid(Game::GameFinish)), static_cast<long long>(r.Result));
+                                      out += fmt::format("{{\"type\":\"Round\",\"index\":{},\"time\":{},\"afterRoundTime\":{},\"result\":",
+                                                         r.Index, r.Time, r.AfterRoundTime);
+                                      if (result.empty()) {
+                                          out += std::to_string(static_cast<int>(r.Result));
+                                      } else {
+                                          Corekit::AppendJsonString(result, out);
+                                      }
+                                      out += '}';
+                                  }};
+    }
+};

@@ -1,0 +1,28 @@
+#include "MatchLimit.h"
+
+#include "engine/core/World.h"
+#include "src/core/EventHandler.h"
+
+namespace App {
+
+MatchLimit::MatchLimit(int matches) : m_limit(matches)
+{
+    Corekit::EventHandler::Subscribe("OnGameFinished", Corekit::Bind<&MatchLimit::OnGameFinished>(this));
+}
+
+MatchLimit::~MatchLimit()
+{
+    Corekit::EventHandler::Unsubscribe("OnGameFinished", Corekit::Bind<&MatchLimit::OnGameFinished>(this));
+}
+
+void MatchLimit::OnGameFinished(Game::GameFinish)
+{
+    ++m_decided;
+    if (const Engine::World* world = Engine::World::TryCurrent()) {
+        m_decidedFrame = world->GetTime().frameCount;
+    }
+}
+
+bool MatchLimit::ShouldStop(std::uint64_t frame) { return m_limit > 0 && m_decided >= m_limit && frame > m_decidedFrame; }
+
+} // namespace App

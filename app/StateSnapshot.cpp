@@ -1,0 +1,108 @@
+#include "StateSnapshot.h"
+
+#include "engine/core/World.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/platform/Log.h"
+#include "src/character/BaseCharacter.h"
+#include "src/character/Health.h"
+#include "src/game/GameManager.h"
+#include "src/game/GameMatch.h"
+#include "src/game/RoundMode.h"
+#include "src/game/TeamData.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+
+namespace App {
+
+namespace {
+
+using nlohmann::json;
+using Controller::Character::BaseCharacter;
+
+json Vector(const Engine::Vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+json Character(const BaseCharacter& c)
+{
+    json out;
+    out["actorId"] = c.ActorId();
+    out["name"] = c.GetSceneObject().GetName();
+    out["nickname"] = c.Nickname();
+    const Game::TeamMember* member = c.GetComponent<Game::TeamMember>();
+    out["teamId"] = member && member->Team() ? json(member->Team()->Id()) : json(nullptr);
+    const Engine::Transform& t = c.GetTransform();
+    out["position"] = Vector(t.GetPosition());
+    out["yaw"] = t.GetEulerAngles().y;
+    if (const auto* health = c.GetHealth()) {
+        out["health"] = health->CurrentHealth();
+        out["alive"] = health->IsAlive();
+    } else {
+        out["health"] = nullptr;
+        out["alive"] = nullptr;
+    }
+    // Abilities and held items join the characters with their own systems.
+    out["abilities"] = json::array();
+    out["item"] = nullptr;
+    return out;
+}
+
+} // namespace
+
+std::string BuildStateSnapshot(const Engine::World& world)
+{
+    json state;
+    state["frame"] = world.GetTime().frameCount;
+    state["time"] = world.GetTime().time;
+    const Engine::Scene* active = world.GetActiveScene();
+    state["activeScene"] = active ? json(active->GetName()) : json(nullptr);
+
+    std::vector<BaseCharacter*> characters;
+    world.FindObjectsOfType<BaseCharacter>(characters, true);
+    std::sort(characters.begin(), characters.end(),
+              [](const BaseCharacter* a, const BaseCharacter* b) { return a->ActorId() < b->ActorId(); });
+    json list = json::array();
+    for (const BaseCharacter* c : characters) {
+        list.push_back(Character(*c));
+    }
+    state["characters"] = list;
+
+    const Game::GameManager* manager = world.FindFirstObjectOfType<Game::GameManager>();
+    const Game::GameMatch* match = manager ? manager->CurrentMatch() : nullptr;
+    state["match"] = match != nullptr;
+    Game::RoundMode* mode = nullptr;
+    if (match && match->TryGetMode(mode) && mode) {
+        json scores = json::array();
+        if (const Game::RoundModeData* data = mode->RoundData()) {
+            for (const Game::TeamData* team : data->Teams()) {
+                scores.push_back({{"teamId", team->Id()}, {"team", team->GetName()}, {"score", mode->GetScore(team)}});
+            }
+        }
+        state["scores"] = scores;
+        if (const auto& round = mode->CurrentRound()) {
+            const std::string* result = Engine::EnumNameOf(std::type_index(typeid(Game::GameFinish)),
+                                                           static_cast<long long>(round->Result));
+            state["round"] = {{"index", round->Index},
+                              {"time", round->Time},
+                              {"afterRoundTime", round->AfterRoundTime},
+                              {"result", result ? json(*result) : json(static_cast<int>(round->Result))}};
+        } else {
+            state["round"] = nullptr;
+        }
+    }
+    return state.dump(2);
+}
+
+bool WriteStateSnapshot(const Engine::World& world, const std::string& path)
+{
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) {
+        Engine::Log::Error("Cannot write the state file '{}'", path);
+        return false;
+    }
+    out << BuildStateSnapshot(world) << '\n';
+    return static_cast<bool>(out);
+}
+
+} // namespace App
