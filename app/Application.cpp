@@ -93,8 +93,11 @@ int Run(const Options& options)
                         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.NotifyFocus(true);
                         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.NotifyFocus(false);
                     }
-                    // The canvas sees pointers first; the game's input takes what the UI leaves
-                    // (its touch controls ask ui.ClaimsPointer for every press).
+                    // The canvas sees pointers first. The game's input (engine/input) takes the
+                    // rest when it joins the loop: pass it every event after the UI, with
+                    //   input.SetPointerClaimFilter([&ui](Engine::Vec2 p) {
+                    //       return ui.ClaimsPointer(Engine::Screen::FromWindowPoint(p.x, p.y)); });
+                    // so its touch controls leave alone the presses that land on widgets.
                     ui.HandleEvent(e);
                 }
                 if (window->QuitRequested()) {

@@ -231,6 +231,9 @@ Renderer::Renderer(Window& window) : m_window(window) {}
 
 Renderer::~Renderer()
 {
+    if (m_gpu) {
+        DebugDraw::SetEnabled(false);   // nobody draws the lines any more
+    }
     if (!m_gpu || !m_window.IsOpen()) {
         return;   // the context is gone and took every GL object with it
     }
@@ -251,7 +254,6 @@ Renderer::~Renderer()
     gl.DeleteProgram(g.mesh.id);
     gl.DeleteProgram(g.lines.id);
     gl.DeleteProgram(g.overlay.id);
-    DebugDraw::SetEnabled(false);
 }
 
 const char* Renderer::GetShaderDialect() const
