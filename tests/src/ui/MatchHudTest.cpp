@@ -165,6 +165,14 @@ protected:
         }
         return out;
     }
+    std::vector<std::int32_t> IconIds() const   // ids, not addresses: memory is reused
+    {
+        std::vector<std::int32_t> out;
+        for (UITeamDisplayBarItem* icon : Icons()) {
+            out.push_back(icon->GetInstanceId());
+        }
+        return out;
+    }
     UITeamDisplayBarItem* IconOf(const BaseCharacter* character) const
     {
         for (UITeamDisplayBarItem* icon : Icons()) {
@@ -293,7 +301,7 @@ TEST_F(MatchHudTest, DeathsDimIconsRecountEveryTeamAndAddKillLinesThatExpire)
 {
     StartMatch();
     ASSERT_EQ(Icons().size(), 5u);
-    const std::vector<UITeamDisplayBarItem*> iconsAtStart = Icons();
+    const std::vector<std::int32_t> iconsAtStart = IconIds();
     Advance(5.0);   // the round starts
 
     BaseCharacter* victim = SomeBot(red);
@@ -330,19 +338,19 @@ TEST_F(MatchHudTest, DeathsDimIconsRecountEveryTeamAndAddKillLinesThatExpire)
     // icons are the ones made at match start.
     Advance(30.0 + 5.0);
     EXPECT_FLOAT_EQ(IconOf(victim)->m_IconImage->GetColor().a, 1.0f);
-    EXPECT_EQ(Icons(), iconsAtStart);
+    EXPECT_EQ(IconIds(), iconsAtStart);
     EXPECT_EQ(redAlive->GetText(), "5");
 }
 
 TEST_F(MatchHudTest, ANewMatchRebuildsTheIconsAndADestroyedHudHearsNothing)
 {
     StartMatch();
-    const std::vector<UITeamDisplayBarItem*> first = Icons();
+    const std::vector<std::int32_t> first = IconIds();
     game->Restart();
     ASSERT_TRUE(StepUntil([&] { return prepares > 1; }));
     ASSERT_EQ(Icons().size(), 5u);
     for (UITeamDisplayBarItem* icon : Icons()) {
-        EXPECT_EQ(std::find(first.begin(), first.end(), icon), first.end());
+        EXPECT_EQ(std::find(first.begin(), first.end(), icon->GetInstanceId()), first.end());
         EXPECT_EQ(icon->Member()->GetTeamMember()->Team(), red);
     }
 

@@ -1,0 +1,94 @@
+// The shipped base scene (assets/Scenes/Base.json): it loads without a problem, its screens are
+// wired to each other and to the game's data, and it starts its first match by itself.
+#include "UiTestSupport.h"
+
+#include "src/character/PlayerCharacter.h"
+#include "src/game/GameData.h"
+#include "src/game/GameManager.h"
+#include "src/ui/UIManager.h"
+#include "src/ui/UIMapSelector.h"
+#include "src/ui/UIRoundTimer.h"
+#include "src/ui/UITeamDisplayBar.h"
+#include "src/ui/UITeamScore.h"
+#include "src/ui/UIWeaponSelect.h"
+#include "src/ui/UIWindows.h"
+
+#include "engine/data/AssetStore.h"
+#include "engine/data/SceneManager.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/render/RenderTypes.h"
+
+#include <filesystem>
+#include <set>
+
+using namespace UI;
+
+namespace {
+
+class BaseSceneTest : public UiTest::UiFixture {
+protected:
+    BaseSceneTest()
+    {
+        Engine::RegisterPhysicsTypes(Engine::TypeRegistry::Get());
+        Engine::AssetStore::SetMainRoot(FIVEFOLD_ASSETS_DIR);
+        m_prefs = std::filesystem::temp_directory_path() / ("fivefold-ui-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_prefs);
+        Engine::PreferenceStore::Instance().Open(m_prefs.string());
+        Engine::PreferenceStore::Instance().DeleteAll();
+    }
+    ~BaseSceneTest() override
+    {
+        Engine::PreferenceStore::Instance().Close();
+        std::error_code ec;
+        std::filesystem::remove_all(m_prefs, ec);
+    }
+
+    std::filesystem::path m_prefs;
+    Engine::PhysicsWorld physics{world};
+    Engine::SceneManager scenes{world, Engine::AssetStore::Main()};
+};
+
+TEST_F(BaseSceneTest, LoadsWiredAndStartsTheFirstMatchByItself)
+{
+    Engine::Log::ScopedCapture capture;
+    Engine::Scene* scene = scenes.LoadScene("Scenes/Base");
+    ASSERT_NE(scene, nullptr);
+    for (const Engine::Log::Entry& e : capture.Entries()) {
+        EXPECT_NE(e.level, Engine::Log::Level::Error) << e.message;
+    }
+
+    UIManager* ui = UIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->m_Input && ui->m_GameUI && ui->m_MenuUI && ui->CoinsUI() && ui->LoadScreen());
+    EXPECT_FALSE(ui->LoadScreen()->IsShown());
+    EXPECT_FALSE(ui->m_Input->IsActiveSelf());
+
+    const auto* clock = world.FindFirstObjectOfType<UIRoundTimer>();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->changeStep, -1);
+    EXPECT_EQ(clock->endValue, 0);
+    std::vector<UITeamScore*> scores;
+    world.FindObjectsOfType(scores);
+    std::set<const Game::TeamData*> teams;
+    for (const UITeamScore* s : scores) {
+        ASSERT_TRUE(s->m_Team && s->m_ScoreText);
+        teams.insert(s->m_Team.Get());
+    }
+    EXPECT_EQ(teams.size(), 2u);
+
+    // Before the first frame the manager starts a game: the menu and the match screen go.
+    world.Step(UiTest::Frame);
+    EXPECT_FALSE(ui->m_MenuUI->IsActiveSelf());
+    EXPECT_FALSE(ui->m_GameUI->IsActiveSelf());
+    EXPECT_EQ(UIWindowManager::Instance()->CurrentWindow(), nullptr);
+
+    // The hidden weapon screen already lists the shipped weapons, in order.
+    std::vector<UIWeaponSelect*> selects;
+    world.FindObjectsOfType(selects);   // active ones only: it is hidden
+    EXPECT_TRUE(selects.empty());
+    EXPECT_EQ(UIWeaponSelect::SortedWeapons().size(), Game::GameData::Main()->Weapons().size());
+}
+
+} // namespace
