@@ -15,10 +15,12 @@
 
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneManager.h"
+#include "engine/data/Validator.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/UiSystem.h"
 
 #include <filesystem>
 #include <set>
@@ -37,15 +39,31 @@ protected:
         std::filesystem::create_directories(m_prefs);
         Engine::PreferenceStore::Instance().Open(m_prefs.string());
         Engine::PreferenceStore::Instance().DeleteAll();
+        world.AddSystem(ui);
     }
     ~BaseSceneTest() override
     {
+        world.RemoveSystem(ui);
         Engine::PreferenceStore::Instance().Close();
         std::error_code ec;
         std::filesystem::remove_all(m_prefs, ec);
     }
 
+    // A tap (press and release) at a screen point, as the window would report it.
+    void Tap(const Engine::Vec2& screen)
+    {
+        Engine::PointerEvent e;
+        e.pointerId = 0;
+        e.position = screen;
+        e.phase = Engine::PointerPhase::Down;
+        ui.HandlePointer(e);
+        e.phase = Engine::PointerPhase::Up;
+        ui.HandlePointer(e);
+        world.Step(UiTest::Frame);
+    }
+
     std::filesystem::path m_prefs;
+    Engine::UiSystem ui;
     Engine::PhysicsWorld physics{world};
     Engine::SceneManager scenes{world, Engine::AssetStore::Main()};
 };
@@ -89,6 +107,36 @@ TEST_F(BaseSceneTest, LoadsWiredAndStartsTheFirstMatchByItself)
     world.FindObjectsOfType(selects);   // active ones only: it is hidden
     EXPECT_TRUE(selects.empty());
     EXPECT_EQ(UIWeaponSelect::SortedWeapons().size(), Game::GameData::Main()->Weapons().size());
+}
+
+TEST_F(BaseSceneTest, TheExitAndPlayButtonsTakeTapsWhereTheyAreDrawn)
+{
+    Engine::Log::ScopedCapture quiet;   // the shipped game may not have its maps yet
+    ASSERT_NE(scenes.LoadScene("Scenes/Base"), nullptr);
+    Game::GameManager* game = Game::GameManager::Instance();
+    for (int i = 0; i < 120 && !(game->CurrentMatch() && game->CurrentMatch()->IsActive()); ++i) {
+        world.Step(UiTest::Frame);
+    }
+    ASSERT_NE(game->CurrentMatch(), nullptr);
+    world.Step(UiTest::Frame);
+    UIManager* screens = UIManager::Instance();
+    ASSERT_TRUE(screens->m_GameUI->IsActiveSelf());
+
+    Tap(Engine::Vec2(79.0f, 498.0f));    // EXIT, top left of the match screen (1280 x 600)
+    EXPECT_EQ(game->CurrentMatch(), nullptr);
+    EXPECT_TRUE(screens->m_MenuUI->IsActiveSelf());
+    EXPECT_FALSE(screens->m_GameUI->IsActiveSelf());
+
+    Tap(Engine::Vec2(640.0f, 81.0f));    // PLAY, bottom centre of the menu
+    EXPECT_FALSE(screens->m_MenuUI->IsActiveSelf());
+}
+
+TEST_F(BaseSceneTest, TheScreensDocumentsValidate)
+{
+    for (const std::string& problem : Engine::ValidateAssets(FIVEFOLD_ASSETS_DIR)) {
+        const bool mine = problem.find("/UI/") != std::string::npos || problem.find("Scenes/Base.json") != std::string::npos;
+        EXPECT_FALSE(mine) << problem;
+    }
 }
 
 } // namespace
