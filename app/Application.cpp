@@ -1,13 +1,30 @@
 #include "Application.h"
 
+#include "DevOverlay.h"
+#include "EventTrace.h"
+#include "GameSetup.h"
+#include "MatchLimit.h"
+#include "StateSnapshot.h"
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneManager.h"
-#include "engine/data/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataDirectory.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/UiSystem.h"
+#include "src/core/Random.h"
 
 #include <SDL.h>
 
@@ -23,7 +40,8 @@ namespace App {
 
 namespace {
 
-constexpr const char* LaunchScene = "Scenes/Launch";
+// The game's first scene: managers, UI and the camera. It starts the first match by itself.
+constexpr const char* LaunchScene = "Scenes/Base";
 constexpr float HeadlessFrameDelta = 1.0f / 60.0f;
 
 bool HasDisplay()
@@ -35,12 +53,45 @@ bool HasDisplay()
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
+// Preferences and the log file live in the data directory; without one the game still runs,
+// with preferences kept in memory.
+void OpenDataDirectory(const Options& options)
+{
+    if (!options.dataDir.empty()) {
+        Engine::DataDirectory::SetOverride(options.dataDir);
+    }
+    const std::string dir = Engine::DataDirectory::Path();
+    if (dir.empty()) {
+        Engine::Log::Warning("No data directory: preferences are kept in memory for this run");
+        return;
+    }
+    Engine::Log::OpenFile(dir + "/fivefold.log");
+    Engine::PreferenceStore::Instance().Open(dir);
+}
+
+std::uint64_t SeedFor(const Options& options)
+{
+    if (options.seed) {
+        return *options.seed;
+    }
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 } // namespace
 
-int Run(const Options& options)
+int Run(const Options& options, const std::vector<std::string>& arguments)
 {
+    Engine::Device::SetCommandLine(arguments);
+    if (options.offline) {
+        Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Offline);
+    } else if (options.online) {
+        Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
+    }
+    OpenDataDirectory(options);
     Engine::AssetStore::SetMainRoot(options.assetsDir.empty() ? FIVEFOLD_ASSETS_DIR : options.assetsDir);
-    Engine::RegisterEngineTypes(Engine::TypeRegistry::Get());
+    RegisterAllTypes();
+    ResetDomains();
+    Corekit::Random::Seed(SeedFor(options));
 
     // Graphics: the window and its renderer outlive the world that draws through them.
     std::unique_ptr<Engine::Window> window;
@@ -48,7 +99,7 @@ int Run(const Options& options)
     if (!options.Headless()) {
         if (!HasDisplay()) {
             Engine::Log::Error("No display found. To play without a window, run headless:\n"
-                               "  fivefold -batchmode -nographics --frames 600");
+                               "  fivefold -batchmode -nographics --matches 1");
             return 2;
         }
         window = std::make_unique<Engine::Window>();
@@ -63,17 +114,54 @@ int Run(const Options& options)
         Engine::Log::Warning("--screenshot needs graphics; a headless run draws nothing");
     }
 
+    EventTrace trace;
+    if (!options.tracePath.empty() && !trace.Open(options.tracePath)) {
+        return 2;
+    }
+
     int exitCode = 0;
     {
-        // Headless runs lay out and hit-test the UI too; only drawing is skipped.
+        // Systems outlive the world they are added to. Headless runs lay out and hit-test the UI
+        // and run every system but drawing; audio stays silent.
+        Engine::Input input;
+        Engine::Audio audio(options.Headless() ? Engine::Audio::Mode::Silent : Engine::Audio::Mode::Device);
+        Engine::Tweens tweens;
+        Engine::AnimationSystem animation;
         Engine::UiSystem ui;
+        DevOverlay overlay;
         Engine::World world;
+        world.AddSystem(input);
+        Engine::PhysicsWorld physics(world);
+        if (const auto* matrix = Engine::AssetStore::Main().Load<Engine::LayerCollisionMatrix>(Engine::LayerCollisionMatrix::AssetPath)) {
+            physics.SetLayerCollisionMatrix(*matrix);
+        }
+        Engine::SceneManager scenes(world, Engine::AssetStore::Main());
+        Engine::NavigationSystem navigation(world, &scenes);   // before any map scene loads
+        world.AddSystem(tweens);
+        world.AddSystem(animation);
+        world.AddSystem(overlay);
         world.AddSystem(ui);
         if (renderer) {
             renderer->SetOverlay(&ui);
             world.AddSystem(*renderer);   // after the UI: layout, then drawing
         }
-        Engine::SceneManager scenes(world, Engine::AssetStore::Main());
+        world.AddSystem(audio);
+
+        input.LoadLayouts(Engine::AssetStore::Main());
+        if (window) {
+            const Engine::IVec2 size = window->GetDrawableSize();
+            input.SetScreenSize(size.x, size.y);
+            // The canvas sees pointers first; the touch controls get what the UI leaves.
+            input.SetPointerClaimFilter([&ui](Engine::Vec2 p) { return ui.ClaimsPointer(Engine::Screen::FromWindowPoint(p.x, p.y)); });
+        }
+        if (!options.recordPath.empty() && !input.StartRecording(options.recordPath)) {
+            return 2;
+        }
+        if (!options.replayPath.empty() && !input.StartReplay(options.replayPath)) {
+            return 2;
+        }
+
+        MatchLimit matchLimit(options.matches);
         const std::string sceneName = options.scene.empty() ? LaunchScene : options.scene;
         Engine::Scene* scene = scenes.LoadScene(sceneName);
         if (!scene) {
@@ -90,15 +178,15 @@ int Run(const Options& options)
                 SDL_Event e;
                 while (window->PollEvent(e)) {
                     if (e.type == SDL_WINDOWEVENT) {
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.NotifyFocus(true);
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.NotifyFocus(false);
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::Device::NotifyFocus(world, true);
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::Device::NotifyFocus(world, false);
                     }
-                    // The canvas sees pointers first. The game's input (engine/input) takes the
-                    // rest when it joins the loop: pass it every event after the UI, with
-                    //   input.SetPointerClaimFilter([&ui](Engine::Vec2 p) {
-                    //       return ui.ClaimsPointer(Engine::Screen::FromWindowPoint(p.x, p.y)); });
-                    // so its touch controls leave alone the presses that land on widgets.
-                    ui.HandleEvent(e);
+                    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
+                        overlay.Toggle();
+                    }
+                    if (!ui.HandleEvent(e)) {
+                        input.HandleEvent(e);
+                    }
                 }
                 if (window->QuitRequested()) {
                     break;
@@ -108,6 +196,7 @@ int Run(const Options& options)
                 last = now;
             }
             world.Step(delta);
+            overlay.EndOfFrame(window ? delta : HeadlessFrameDelta);
             if (window) {
                 window->Present(world.GetTime().vSyncCount);
                 const int fps = world.GetTime().targetFrameRate;
@@ -116,11 +205,20 @@ int Run(const Options& options)
                     std::this_thread::sleep_until(frameEnd);
                 }
             }
+            if (matchLimit.ShouldStop(world.GetTime().frameCount)) {
+                break;
+            }
         }
         if (renderer && !options.screenshot.empty() && !renderer->Screenshot(options.screenshot)) {
             exitCode = 1;
         }
+        if (!options.statePath.empty() && !WriteStateSnapshot(world, options.statePath)) {
+            exitCode = 1;
+        }
+        input.StopRecording();
     }
+    trace.Close();
+    Engine::PreferenceStore::Instance().Close();
     return exitCode;
 }
 

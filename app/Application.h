@@ -3,9 +3,12 @@
 // asked to stop (window closed, --frames reached).
 #include "CommandLine.h"
 
+#include <string>
+#include <vector>
+
 namespace App {
 
 // Returns the process exit code.
-int Run(const Options& options);
+int Run(const Options& options, const std::vector<std::string>& arguments);
 
 } // namespace App

@@ -17,7 +17,16 @@ const char* UsageText()
            "  --assets DIR         read authored data from DIR (default: the build's assets)\n"
            "  --scene NAME         open scene NAME instead of the launch scene\n"
            "  --screenshot FILE    when the run ends, write its last frame to FILE (PNG)\n"
-           "  --validate [DIR]     check every asset, template and scene under DIR and exit\n";
+           "  --validate [DIR]     check every asset, template and scene under DIR and exit\n"
+           "  --trace FILE         write one JSON line per event raised on the game's event bus\n"
+           "  --state FILE         write a JSON snapshot of the match when the run ends\n"
+           "  --matches N          exit after the N-th decided match (once the next frame ran)\n"
+           "  --record FILE        record this run's input\n"
+           "  --replay FILE        play a recorded input back as this run's input\n"
+           "  --offline            behave as if there were no internet connection\n"
+           "  --online             behave as if there were an internet connection\n"
+           "\n"
+           "Keys while playing: F3 toggles the developer overlay.\n";
 }
 
 namespace {
@@ -79,6 +88,23 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             const std::string* v = value("a file name");
             if (!v) return false;
             o.screenshot = *v;
+        } else if (a == "--trace" || a == "--state" || a == "--record" || a == "--replay") {
+            const std::string* v = value("a file");
+            if (!v) return false;
+            std::string& target = a == "--trace" ? o.tracePath : a == "--state" ? o.statePath
+                                : a == "--record" ? o.recordPath : o.replayPath;
+            target = *v;
+        } else if (a == "--matches") {
+            const std::string* v = value("a number of matches");
+            if (!v) return false;
+            if (!ParseNumber(*v, o.matches) || o.matches < 1) {
+                error = "--matches needs a number of matches (1 or more), not '" + *v + "'";
+                return false;
+            }
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--online") {
+            o.online = true;
         } else if (a == "--validate") {
             o.validate = true;
             if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) {
@@ -88,6 +114,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (o.offline && o.online) {
+        error = "--offline and --online cannot be given together";
+        return false;
+    }
+    if (!o.recordPath.empty() && o.recordPath == o.replayPath) {
+        error = "--record and --replay cannot name the same file";
+        return false;
     }
     return true;
 }

@@ -20,6 +20,13 @@ struct Options {
     std::string validateDir;
     std::string scene;             // --scene NAME: open this scene instead of the launch scene
     std::string screenshot;        // --screenshot FILE: write the last frame drawn as a PNG
+    std::string tracePath;         // --trace FILE: one JSON line per event on the bus
+    std::string statePath;         // --state FILE: JSON snapshot of the match at exit
+    int matches = 0;               // --matches N: exit after the N-th decided match
+    std::string recordPath;        // --record FILE: record the input of this run
+    std::string replayPath;        // --replay FILE: play a recorded input back
+    bool offline = false;          // --offline: report no internet connection
+    bool online = false;           // --online: report a connection whatever the OS says
 
     bool Headless() const { return batchMode || noGraphics; }
 };

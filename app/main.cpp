@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "CommandLine.h"
+#include "GameSetup.h"
 
-#include "engine/data/TypeRegistry.h"
 #include "engine/data/Validator.h"
 
 #include <cstdio>
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.validate) {
-        Engine::RegisterEngineTypes(Engine::TypeRegistry::Get());
+        App::RegisterAllTypes();
         const std::string dir = !options.validateDir.empty() ? options.validateDir
                                 : !options.assetsDir.empty() ? options.assetsDir
                                                              : FIVEFOLD_ASSETS_DIR;
@@ -41,5 +41,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
         return 1;
     }
-    return App::Run(options);
+    return App::Run(options, args);
 }

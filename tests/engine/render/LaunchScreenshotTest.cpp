@@ -21,7 +21,7 @@ TEST(LaunchScreenshot, SixtyFramesOfTheLaunchSceneMakeARealPicture)
     }
     const std::string shot = ::testing::TempDir() + "fivefold-launch.png";
     std::filesystem::remove(shot);
-    const std::string command = "\"" + app.string() + "\" --frames 60 --data-dir \"" + ::testing::TempDir() +
+    const std::string command = "\"" + app.string() + "\" --scene Scenes/Launch --frames 60 --data-dir \"" + ::testing::TempDir() +
                                 "fivefold-launch-data\" --screenshot \"" + shot + "\" > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     if (status != 0 && !std::filesystem::exists(shot)) {

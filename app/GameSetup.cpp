@@ -1,0 +1,25 @@
+#include "GameSetup.h"
+
+#include "engine/data/TypeRegistry.h"
+#include "src/core/CoreModule.h"
+#include "src/game/GameTypes.h"
+#include "src/ui/UiTypes.h"
+
+namespace App {
+
+void RegisterAllTypes()
+{
+    Engine::TypeRegistry& registry = Engine::TypeRegistry::Get();
+    Engine::RegisterEngineTypes(registry);
+    Core::RegisterCoreTypes(registry);
+    Game::RegisterGameTypes(registry);
+    UI::RegisterUiTypes(registry);
+}
+
+void ResetDomains()
+{
+    Core::ResetDomain();
+    Game::ResetDomain();
+}
+
+} // namespace App
