@@ -10,8 +10,9 @@
 #include "engine/platform/Log.h"
 #include "engine/tween/Tweens.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
-#include <string>
 
 namespace UI {
 
@@ -67,7 +68,7 @@ void UICoinAnimation::AddCoins(int amount)
 void UICoinAnimation::Animate(UICoins& target, int countAmount)
 {
     if (m_CoinsAmount) {
-        m_CoinsAmount->SetText("+" + std::to_string(countAmount));
+        m_CoinsAmount->SetText(fmt::format("+{}", countAmount));
     }
     const int share = static_cast<int>(std::floor(static_cast<float>(countAmount) / static_cast<float>(CoinCount)));
     const int remainder = countAmount - CoinCount * share;
