@@ -1,0 +1,123 @@
+// The executable end to end: a seeded headless match with --trace, --state and --matches, and
+// command lines it must refuse.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path App() { return fs::path(FIVEFOLD_BIN_DIR) / "fivefold"; }
+
+// Runs the executable; returns its exit status and what it printed on stderr.
+int RunGame(const std::string& arguments, std::string* errors = nullptr)
+{
+    const fs::path err = fs::temp_directory_path() / "fivefold-run-stderr.txt";
+    const std::string command = "\"" + App().string() + "\" " + arguments + " > /dev/null 2> \"" + err.string() + "\"";
+    const int status = std::system(command.c_str());
+    if (errors) {
+        std::ifstream in(err);
+        errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(App())) {
+            GTEST_SKIP() << "the fivefold executable is not built";
+        }
+        dir = fs::temp_directory_path() / ("fivefold-headless-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
+{
+    const fs::path trace = dir / "t.jsonl";
+    const fs::path state = dir / "s.json";
+    const std::string args = "-batchmode -nographics --seed 7 --matches 1 --trace \"" + trace.string() + "\" --state \"" +
+                             state.string() + "\" --data-dir \"" + (dir / "data").string() + "\"";
+    ASSERT_EQ(RunGame(args), 0);
+
+    std::ifstream in(trace);
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(in, line);) {
+        auto parsed = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << line;
+        events.push_back(parsed);
+    }
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front()["name"], "OnMatchWillStart");
+
+    // Nobody fights yet: every round times out after 30 s of game time as a Draw.
+    std::vector<double> starts, ends;
+    int finished = 0;
+    for (const auto& e : events) {
+        const std::string name = e["name"];
+        if (name == "OnRoundStarted") {
+            starts.push_back(e["time"]);
+            EXPECT_EQ(e["args"][0]["index"], static_cast<int>(starts.size()));
+        } else if (name == "OnRoundEnded") {
+            ends.push_back(e["time"]);
+            EXPECT_EQ(e["args"][0]["result"], "Draw");
+        } else if (name == "OnGameFinished") {
+            ++finished;
+            EXPECT_EQ(e["args"][0], "Draw");
+        }
+    }
+    ASSERT_EQ(starts.size(), 5u);
+    ASSERT_EQ(ends.size(), 4u);   // the deciding round raises OnGameFinished instead
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_NEAR(ends[i] - starts[i], 30.0, 0.05);
+    }
+    EXPECT_EQ(finished, 1);
+
+    std::ifstream stateIn(state);
+    const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
+    ASSERT_FALSE(snapshot.is_discarded());
+    ASSERT_EQ(snapshot["characters"].size(), 10u);
+    EXPECT_EQ(snapshot["characters"][0]["actorId"], 0);
+    for (const auto& score : snapshot["scores"]) {
+        EXPECT_EQ(score["score"], 5);
+    }
+}
+
+TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
+{
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--frames lots", "--frames needs a number of frames, not 'lots'"},
+        {"--seed -3", "--seed needs a whole number"},
+        {"--matches 0", "--matches needs a number of matches"},
+        {"--trace", "--trace needs a file"},
+        {"--offline --online", "cannot be given together"},
+        {"--warp 9", "unknown option '--warp'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string errors;
+        EXPECT_EQ(RunGame(c.args, &errors), 2);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
