@@ -36,11 +36,14 @@ class INetworkPhysicsObject;
 }
 
 namespace Controller::Character {
-
 class AnimatorMonitor;
 class BaseCharacter;
-class CharacterAbilities;
 class CharacterLocomotion;
+}
+
+namespace Controller::Character::Abilities {
+
+class CharacterAbilities;
 
 class Ability : public Engine::Reflected {
 public:
@@ -164,4 +167,4 @@ private:
     Engine::Handle m_networkPhysicsObject;   // the component implementing INetworkPhysicsObject
 };
 
-} // namespace Controller::Character
+} // namespace Controller::Character::Abilities

@@ -36,7 +36,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace Controller::Character {
+namespace Controller::Character::Abilities {
 
 class CharacterAbilities : public Engine::Component, public Engine::IRootMotionReceiver {
 public:
@@ -111,4 +111,4 @@ private:
     bool m_subscribed = false;
 };
 
-} // namespace Controller::Character
+} // namespace Controller::Character::Abilities
