@@ -32,7 +32,7 @@ TEST_F(AuthoredDataTest, TheGameFlowDocumentsLoad)
     for (GameFinish outcome : {GameFinish::Win, GameFinish::Lose, GameFinish::Draw}) {
         EXPECT_NE(data->GetResultData(outcome), nullptr);
     }
-    EXPECT_EQ(data->Weapons().size(), 3u);
+    EXPECT_EQ(data->Weapons().size(), 4u);   // rifle, shotgun, pistol, long-range rifle
 
     const RoundModeData* round = store.Load<RoundModeData>("Modes/Round");
     ASSERT_NE(round, nullptr);
