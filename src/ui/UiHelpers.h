@@ -37,18 +37,17 @@ void SetShown(T* component, bool shown)
     }
 }
 
-// A clone of the template as the last child of `parent`, and its T (on the clone's root). Null,
-// with a log line, when the template or the parent is missing or the root has no T; a clone
-// without T is destroyed again.
+// A clone of the template as the last child of `parent`. Null, with a log line, when the
+// template or the parent is missing. CloneInto<T> also returns null when the clone's root has
+// no T (that clone is destroyed again).
 Engine::SceneObject* CloneTemplate(const Engine::TemplateRef& rowTemplate, Engine::Transform* parent,
                                    std::string_view owner);
-template <typename T>
-T* CloneInto(const Engine::TemplateRef& rowTemplate, Engine::Transform* parent, std::string_view owner);
 
 namespace Detail {
 void DestroyWrongClone(Engine::SceneObject& clone, std::string_view owner);
 }
 
+// CloneTemplate, then the clone's T (`owner` names the caller in log lines).
 template <typename T>
 T* CloneInto(const Engine::TemplateRef& rowTemplate, Engine::Transform* parent, std::string_view owner)
 {
