@@ -49,6 +49,7 @@ void RegisterAnimationTypes(TypeRegistry& r)
     r.Plain<PositionKey>("ClipPositionKey").Field("m_Time", &PositionKey::m_Time).Field("m_Position", &PositionKey::m_Position);
     r.Plain<ClipEvent>("ClipEvent").Field("m_Time", &ClipEvent::m_Time).Field("m_Name", &ClipEvent::m_Name);
     r.Asset<AnimationClip>("AnimationClip")
+        .Check<&AnimationClip::Validate>()
         .Field("m_Length", &AnimationClip::m_Length)
         .Field("m_Loop", &AnimationClip::m_Loop)
         .Field("m_Curves", &AnimationClip::m_Curves)
@@ -57,7 +58,7 @@ void RegisterAnimationTypes(TypeRegistry& r)
 
     // Skeleton.
     r.Plain<AvatarBone>("AvatarBone").Field("m_Bone", &AvatarBone::m_Bone).Field("m_Name", &AvatarBone::m_Name);
-    r.Asset<Avatar>("Avatar").Field("m_Bones", &Avatar::m_Bones);
+    r.Asset<Avatar>("Avatar").Check<&Avatar::Validate>().Field("m_Bones", &Avatar::m_Bones);
 
     // State machines.
     r.Plain<AnimatorParameter>("AnimatorParameter")
@@ -98,6 +99,7 @@ void RegisterAnimationTypes(TypeRegistry& r)
         .Field("m_States", &AnimatorLayer::m_States)
         .Field("m_AnyStateTransitions", &AnimatorLayer::m_AnyStateTransitions);
     r.Asset<AnimatorController>("AnimatorController")
+        .Check<&AnimatorController::Validate>()
         .Field("m_Parameters", &AnimatorController::m_Parameters)
         .Field("m_Layers", &AnimatorController::m_Layers);
 

@@ -36,6 +36,15 @@ void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& fn) con
     }
 }
 
+void TypeInfo::RunSemanticChecks(const Reflected& object, std::vector<std::string>& problems) const
+{
+    for (const TypeInfo* t = this; t; t = t->m_base) {
+        if (t->m_check) {
+            t->m_check(object, problems);
+        }
+    }
+}
+
 const std::string* EnumInfo::NameOf(long long value) const
 {
     for (const auto& [n, v] : values) {
@@ -71,6 +80,7 @@ TypeInfo& TypeRegistry::Add(std::string name, TypeKind kind, std::type_index cpp
         TypeInfo& existing = *it->second;
         existing.m_fields.clear();
         existing.m_base = nullptr;
+        existing.m_check = nullptr;
         return existing;
     }
     if (m_byName.count(name)) {

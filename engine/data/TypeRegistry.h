@@ -46,6 +46,11 @@ public:
     bool IsA(const TypeInfo& other) const;
 
     std::unique_ptr<Reflected> Create() const { return m_factory ? m_factory() : nullptr; }
+
+    // Checks beyond what field reading sees (a transition to a missing state, ...). The validator
+    // runs them on every loaded asset; each problem is one line. Bases' checks run too.
+    using SemanticCheck = void (*)(const Reflected& object, std::vector<std::string>& problems);
+    void RunSemanticChecks(const Reflected& object, std::vector<std::string>& problems) const;
     const FieldInfo* FindField(std::string_view name) const;   // own fields, then the bases'
     // Base fields first, in registration order.
     void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
@@ -61,6 +66,7 @@ private:
     const TypeInfo* m_base = nullptr;
     HookMask m_hooks = 0;
     std::unique_ptr<Reflected> (*m_factory)() = nullptr;
+    SemanticCheck m_check = nullptr;
     std::vector<FieldInfo> m_fields;
 };
 
@@ -126,6 +132,17 @@ public:
     {
         static_assert(std::is_base_of_v<C, T>, "Field: the member must belong to the type or a base");
         m_info.m_fields.push_back({std::move(name), std::make_unique<MemberCodec<C, M>>(member)});
+        return *this;
+    }
+
+    // A const method `void T::Validate(std::vector<std::string>& problems) const` (see
+    // TypeInfo::RunSemanticChecks).
+    template <auto Method>
+    TypeBuilder& Check()
+    {
+        m_info.m_check = [](const Reflected& object, std::vector<std::string>& problems) {
+            (static_cast<const T&>(object).*Method)(problems);
+        };
         return *this;
     }
 

@@ -43,8 +43,14 @@ std::vector<std::string> ValidateAssets(const std::string& folder)
         } else if (type == "Scene") {
             std::vector<std::unique_ptr<SceneObject>> roots;
             store.ReadScene(relative, roots);
-        } else {
-            store.LoadAsset(relative);
+        } else if (const DataAsset* asset = store.LoadAsset(relative)) {
+            if (const TypeInfo* info = TypeRegistry::Get().TypeOf(*asset)) {
+                std::vector<std::string> found;
+                info->RunSemanticChecks(*asset, found);
+                for (const std::string& problem : found) {
+                    problems.insert(file.string() + "#: " + problem);
+                }
+            }
         }
     }
     return {problems.begin(), problems.end()};

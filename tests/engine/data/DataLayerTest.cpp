@@ -194,6 +194,18 @@ TEST_F(DataLayer, BrokenDocumentsAreRefusedWithFileAndPointer)
     }
 }
 
+TEST_F(DataLayer, TheValidatorRunsTheTypesOwnChecks)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fivefold-check-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "Odd.json") << R"({"type": "WeaponData", "m_Spread": {"m_Min": 3, "m_Max": 1}})"; }
+    const std::vector<std::string> problems = ValidateAssets(dir.string());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], (dir / "Odd.json").string() + "#: m_Spread: the minimum is above the maximum");
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(DataLayer, TheFixtureAndTheGameAssetsValidate)
 {
     EXPECT_TRUE(ValidateAssets(Fixture).empty());

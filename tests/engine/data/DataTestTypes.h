@@ -29,6 +29,13 @@ struct WeaponData : Engine::DataAsset {
     Engine::Color m_Tint = Engine::Color::White;
     Range m_Spread;
     std::vector<int> m_Orders;
+
+    void Validate(std::vector<std::string>& problems) const
+    {
+        if (m_Spread.m_Min > m_Spread.m_Max) {
+            problems.push_back("m_Spread: the minimum is above the maximum");
+        }
+    }
 };
 
 struct Loadout : Engine::DataAsset {
@@ -57,6 +64,7 @@ inline void Register()
     r.Plain<Jump>("Jump").Base<Move>().Field("m_Height", &Jump::m_Height);
     r.Plain<Range>("Range").Field("m_Min", &Range::m_Min).Field("m_Max", &Range::m_Max);
     r.Asset<WeaponData>("WeaponData")
+        .Check<&WeaponData::Validate>()
         .Field("m_Title", &WeaponData::m_Title)
         .Field("m_FireCount", &WeaponData::m_FireCount)
         .Field("m_Mood", &WeaponData::m_Mood)
