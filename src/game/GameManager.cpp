@@ -1,4 +1,5 @@
 #include "src/game/GameManager.h"
+#include "src/game/LoadScreenPresenter.h"
 
 #include "src/character/EventNames.h"
 #include "src/core/EventHandler.h"
@@ -59,6 +60,20 @@ void GameManager::PrepareNetwork()
 const GameData* GameManager::GetGameData()
 {
     return GameData::Main();
+}
+
+void GameManager::ShowLoadScreen()
+{
+    if (ILoadScreenPresenter* presenter = ILoadScreenPresenter::Current()) {
+        presenter->ShowLoadScreen(true);
+    }
+}
+
+void GameManager::HideLoadScreen()
+{
+    if (ILoadScreenPresenter* presenter = ILoadScreenPresenter::Current()) {
+        presenter->ShowLoadScreen(false);
+    }
 }
 
 void GameManager::StartGame()

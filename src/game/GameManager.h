@@ -66,8 +66,8 @@ public:
 private:
     void PrepareNetwork();
     // Seams: the UI manager's load screen is shown (progress 0) and hidden here once it exists.
-    void ShowLoadScreen() {}
-    void HideLoadScreen() {}
+    void ShowLoadScreen();
+    void HideLoadScreen();
 
     std::unique_ptr<GameMatch> m_currentMatch;
     const RoundModeData* m_modeData = nullptr;

@@ -27,6 +27,14 @@ void UIManager::OnCreate()
     Singleton::OnCreate();
     Show(m_Input, false);
     Subscribe(true);
+    Game::ILoadScreenPresenter::Register(this);
+}
+
+void UIManager::ShowLoadScreen(bool show)
+{
+    if (UI::LoadScreen* screen = LoadScreen()) {
+        screen->ShowOrHide(show);
+    }
 }
 
 void UIManager::OnStart()
@@ -36,6 +44,7 @@ void UIManager::OnStart()
 
 void UIManager::OnDestroy()
 {
+    Game::ILoadScreenPresenter::Unregister(this);
     Subscribe(false);
     Singleton::OnDestroy();
 }

@@ -13,13 +13,14 @@
 #include "src/game/GameFinish.h"
 #include "src/ui/LoadScreen.h"
 #include "src/ui/UICoins.h"
+#include "src/game/LoadScreenPresenter.h"
 
 #include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"
 
 namespace UI {
 
-class UIManager final : public Corekit::Singleton<UIManager> {
+class UIManager final : public Corekit::Singleton<UIManager>, public Game::ILoadScreenPresenter {
 public:
     Engine::Ref<Engine::SceneObject> m_Input;
     Engine::Ref<Engine::SceneObject> m_GameUI;
@@ -35,6 +36,7 @@ public:
     void OnMatchStarted();
     void OnMatchEnded();
     void OnGameFinished(Game::GameFinish /*result*/) {}
+    void ShowLoadScreen(bool show) override;
 
     void OnCreate() override;
     void OnStart() override;
