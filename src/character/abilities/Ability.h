@@ -69,7 +69,7 @@ public:
     bool m_AllowRotationalInput = true;      // may it turn by input while active
 
     Ability() = default;
-    ~Ability() override = default;
+    ~Ability() override = 0;   // abstract: every listed ability is a subclass
     Ability(const Ability&) = delete;
     Ability& operator=(const Ability&) = delete;
 

@@ -86,8 +86,10 @@ public:
 
     // Splits "Method:Argument" into its parts; false when there is no ':' or either is empty.
     static bool ParseEventCall(std::string_view name, std::string_view& method, std::string_view& argument);
-    // Whether `character` is the local player and the saved camera perspective is first person.
-    static bool IsLocalFirstPerson(const BaseCharacter* character);
+    // The perspective filter of the clip events: whether `character` is the local player, and
+    // the saved camera perspective (the camera rig's, else preference "IsFirstPerson", true).
+    static bool IsLocalPlayer(const BaseCharacter* character);
+    static bool IsFirstPersonSaved();
 
     void OnCreate() override;
     void OnAnimationEvent(std::string_view name) override;

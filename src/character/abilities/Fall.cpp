@@ -1,0 +1,80 @@
+#include "src/character/abilities/Fall.h"
+
+#include "src/character/EventNames.h"
+#include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/core/EventHandler.h"
+#include "src/core/LayerManager.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+
+namespace Controller::Character::Abilities {
+
+using Corekit::Bind;
+using Corekit::EventHandler;
+
+Fall::~Fall() { Listen(false); }
+
+void Fall::OnDestroy() { Listen(false); }
+
+void Fall::Listen(bool listen)
+{
+    if (listen == m_listening) {
+        return;
+    }
+    const auto handler = Bind<&Fall::OnGroundedChanged>(this);
+    if (listen) {
+        Engine::SceneObject* character = CharacterObject();
+        if (!character) {
+            return;
+        }
+        m_listenedObject = character->GetHandle();
+        EventHandler::Subscribe(Corekit::EventScope(character), CharacterEvents::OnCharacterIsGroundedChanged, handler);
+    } else {
+        const Corekit::EventScope scope(Engine::Ref<Engine::SceneObject>::FromHandle(m_listenedObject));
+        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterIsGroundedChanged, handler);
+    }
+    m_listening = listen;
+}
+
+bool Fall::CanStartAbility()
+{
+    if (!Ability::CanStartAbility()) {
+        return false;
+    }
+    const CharacterLocomotion* locomotion = Locomotion();
+    if (!locomotion || locomotion->IsGrounded()) {
+        return false;
+    }
+    if (m_MinFallHeight == 0.0f) {
+        return true;
+    }
+    const Engine::Transform* transform = CharacterTransform();
+    if (!transform) {
+        return false;
+    }
+    return !Engine::Physics::Raycast(transform->GetPosition(), -transform->Up(), m_MinFallHeight,
+                                     Utils::LayerManager::SolidObjectLayers, Engine::QueryTriggers::Ignore);
+}
+
+bool Fall::CanStopAbility()
+{
+    const CharacterLocomotion* locomotion = Locomotion();
+    return !locomotion || locomotion->IsGrounded();
+}
+
+void Fall::OnAbilityStarted() { Listen(true); }
+
+void Fall::OnAbilityStopped() { Listen(false); }
+
+void Fall::OnGroundedChanged(bool grounded)
+{
+    if (grounded) {
+        StopAbility();
+    }
+}
+
+void Fall::Land() { StopAbility(); }
+
+} // namespace Controller::Character::Abilities

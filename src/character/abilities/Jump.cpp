@@ -1,0 +1,136 @@
+#include "src/character/abilities/Jump.h"
+
+#include "src/character/EventNames.h"
+#include "src/character/abilities/Fall.h"
+#include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/core/EventHandler.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
+namespace Controller::Character::Abilities {
+
+using Corekit::Bind;
+using Corekit::EventHandler;
+
+Jump::~Jump()
+{
+    // The bus and the scheduler hold plain pointers to this object.
+    CancelCheck();
+    Listen(false);
+}
+
+void Jump::OnAwake() { Listen(true); }
+
+void Jump::OnDestroy()
+{
+    CancelCheck();
+    Listen(false);
+}
+
+void Jump::Listen(bool listen)
+{
+    if (listen == m_listening) {
+        return;
+    }
+    const auto handler = Bind<&Jump::OnGroundedChanged>(this);
+    if (listen) {
+        Engine::SceneObject* character = CharacterObject();
+        if (!character) {
+            return;
+        }
+        m_listenedObject = character->GetHandle();
+        EventHandler::Subscribe(Corekit::EventScope(character), CharacterEvents::OnCharacterIsGroundedChanged, handler);
+    } else {
+        const Corekit::EventScope scope(Engine::Ref<Engine::SceneObject>::FromHandle(m_listenedObject));
+        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterIsGroundedChanged, handler);
+    }
+    m_listening = listen;
+}
+
+void Jump::CancelCheck()
+{
+    if (m_check.IsPending()) {
+        Corekit::Scheduler::Cancel(m_check);
+    }
+    m_check = {};
+}
+
+bool Jump::CanStartAbility()
+{
+    if (!Ability::CanStartAbility()) {
+        return false;
+    }
+    const CharacterLocomotion* locomotion = Locomotion();
+    return locomotion && locomotion->IsGrounded();
+}
+
+bool Jump::CanStopAbility()
+{
+    const CharacterLocomotion* locomotion = Locomotion();
+    return m_jumping && (!locomotion || locomotion->Velocity().y <= 0.01f);
+}
+
+bool Jump::ShouldBlockAbilityStart(Ability& startingAbility)
+{
+    return dynamic_cast<Fall*>(&startingAbility) != nullptr;
+}
+
+void Jump::OnAbilityStarted()
+{
+    m_jumping = false;
+    ApplyJumpForce();
+}
+
+void Jump::ApplyJumpForce()
+{
+    CharacterLocomotion* locomotion = Locomotion();
+    if (!IsActive() || m_jumpApplied || !locomotion) {
+        return;
+    }
+    const Engine::Transform* transform = CharacterTransform();
+    const Engine::Vec3 up = transform ? transform->Up() : Engine::Vec3(0.0f, 1.0f, 0.0f);
+    locomotion->AddForce(up * m_JumpForce);
+    m_jumpApplied = true;
+    CancelCheck();
+    const Corekit::ScheduledEvent check =
+        Corekit::Scheduler::Schedule(locomotion->DeltaTime() * 2.0f, Bind<&Jump::CheckLeftGround>(this));
+    if (check.IsPending()) {
+        m_check = check;
+    }
+}
+
+void Jump::CheckLeftGround()
+{
+    m_check = {};
+    // A jump that never left the ground (a ceiling, a too-small force) ends here, provided it
+    // has started moving and is not rising.
+    const CharacterLocomotion* locomotion = Locomotion();
+    if (IsActive() && locomotion && locomotion->IsGrounded()) {
+        StopAbility();
+    }
+}
+
+void Jump::UpdatePosition()
+{
+    if (m_jumpApplied) {
+        m_jumping = true;
+    }
+}
+
+void Jump::OnGroundedChanged(bool grounded)
+{
+    if (grounded && IsActive()) {
+        StopAbility(false, true);
+    }
+}
+
+void Jump::OnAbilityStopped()
+{
+    m_jumping = false;
+    m_jumpApplied = false;
+    // A check left over from this jump must not end the next one.
+    CancelCheck();
+}
+
+} // namespace Controller::Character::Abilities

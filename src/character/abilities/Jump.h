@@ -1,0 +1,50 @@
+#pragma once
+// Jump: pushes the character up once and ends on landing.
+//
+//   { "type": "Jump", "m_StartType": "ButtonDown", "m_InputNames": ["Jump"], "m_JumpForce": 2.4,
+//     "m_AbilityIndexParameter": 1 }
+//
+// Starts only on the ground. The start adds character-up x m_JumpForce to the locomotion's
+// external force (an upward force above 0.5 also cancels the fall speed, so small forces only
+// nudge). Two physics steps later a check ends a jump that never left the ground. It stops,
+// forced, when the locomotion reports landing, and an unforced stop is accepted only once the
+// jump has been under way for a step and the body no longer rises (vertical velocity <= 0.01).
+// While it runs, Fall cannot start.
+#include "src/character/abilities/Ability.h"
+#include "src/core/Scheduler.h"
+
+namespace Controller::Character::Abilities {
+
+class Jump : public Ability {
+public:
+    float m_JumpForce = 0.3f;   // upward external force added once per jump
+
+    ~Jump() override;
+
+    bool Jumping() const { return m_jumping; }          // applied and a step has passed
+    bool JumpApplied() const { return m_jumpApplied; }  // applied in this activation
+
+    bool CanStartAbility() override;
+    bool CanStopAbility() override;
+    bool ShouldBlockAbilityStart(Ability& startingAbility) override;
+    void UpdatePosition() override;
+    void OnAbilityStarted() override;
+    void OnAbilityStopped() override;
+    void OnAwake() override;
+    void OnDestroy() override;
+
+private:
+    void ApplyJumpForce();
+    void CheckLeftGround();
+    void OnGroundedChanged(bool grounded);
+    void Listen(bool listen);
+    void CancelCheck();
+
+    bool m_jumping = false;
+    bool m_jumpApplied = false;
+    bool m_listening = false;
+    Engine::Handle m_listenedObject;
+    Corekit::ScheduledEvent m_check;
+};
+
+} // namespace Controller::Character::Abilities
