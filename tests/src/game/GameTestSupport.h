@@ -9,6 +9,7 @@
 // item models under Items/ and Weapons/.
 #include "src/character/CameraRig.h"
 #include "src/core/CoreModule.h"
+#include "src/core/Random.h"
 #include "src/game/GameTypes.h"
 
 #include "engine/core/World.h"
@@ -103,6 +104,7 @@ protected:
     {
         Core::ResetDomain();
         Game::ResetDomain();
+        Corekit::Random::Seed(20261223);   // the same draws whatever ran before
         RegisterAllTypes();
         Engine::AssetStore::SetMainRoot(FixtureRoot);
         Engine::PreferenceStore::Instance().Open(m_prefsDir.Path());

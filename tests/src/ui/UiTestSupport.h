@@ -3,6 +3,7 @@
 // registered, and helpers to build widgets and to step game time with a fixed delta.
 #include "src/character/EventNames.h"
 #include "src/core/CoreModule.h"
+#include "src/core/Random.h"
 #include "src/core/EventHandler.h"
 #include "src/game/GameTypes.h"
 #include "src/ui/UiTypes.h"
@@ -45,6 +46,7 @@ protected:
     {
         Core::ResetDomain();
         Game::ResetDomain();
+        Corekit::Random::Seed(20261223);   // the same draws whatever ran before
         RegisterAllTypes();
     }
     ~UiFixture() override
