@@ -1,6 +1,10 @@
 #include "src/character/BaseCharacter.h"
 
 #include "src/character/CharacterSkin.h"
+#include "src/character/abilities/CharacterAbilities.h"
+#include "src/character/animator/AnimatorMonitor.h"
+#include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/character/locomotion/CharacterLocomotionHandler.h"
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
 #include "src/character/network/NetworkCharacter.h"
@@ -19,6 +23,10 @@ using Corekit::EventHandler;
 CharacterHealth* BaseCharacter::GetHealth() const { return m_health.Get(); }
 CharacterSkinHandler* BaseCharacter::SkinHandler() const { return m_skinHandler.Get(); }
 Items::CharacterInventory* BaseCharacter::GetInventory() const { return m_inventory.Get(); }
+CharacterLocomotion* BaseCharacter::GetLocomotion() const { return m_locomotion.Get(); }
+CharacterLocomotionHandler* BaseCharacter::GetLocomotionHandler() const { return m_locomotionHandler.Get(); }
+AnimatorMonitor* BaseCharacter::GetAnimatorMonitor() const { return m_animatorMonitor.Get(); }
+Abilities::CharacterAbilities* BaseCharacter::GetAbilities() const { return m_abilities.Get(); }
 
 Network::INetworkCharacter* BaseCharacter::NetworkCharacter() const
 {
@@ -35,6 +43,10 @@ void BaseCharacter::OnCreate()
             break;
         }
     }
+    m_locomotion = self.GetComponent<CharacterLocomotion>();
+    m_locomotionHandler = self.GetComponent<CharacterLocomotionHandler>();
+    m_animatorMonitor = self.GetComponent<AnimatorMonitor>();
+    m_abilities = self.GetComponent<Abilities::CharacterAbilities>();
     m_health = self.GetComponent<CharacterHealth>();
     m_skinHandler = self.GetComponent<CharacterSkinHandler>();
     m_inventory = self.GetComponent<Items::CharacterInventory>();
@@ -115,21 +127,26 @@ void BaseCharacter::OnRevive()
 
 void BaseCharacter::PlaceAt(const Engine::Vec3& position, const Engine::Quat& rotation)
 {
-    Engine::PhysicsBody* body = GetSceneObject().GetComponent<Engine::PhysicsBody>();
+    CharacterLocomotion* locomotion = m_locomotion.Get();
+    Engine::PhysicsBody* body = locomotion ? locomotion->GetPhysicsBody() : GetSceneObject().GetComponent<Engine::PhysicsBody>();
+    Engine::Transform& node = locomotion ? locomotion->GetTransform() : GetTransform();
     if (body) {
         body->SetRotation(rotation);
     }
-    GetTransform().SetRotation(rotation);
+    node.SetRotation(rotation);
     if (body) {
         body->SetPosition(position);
     }
-    GetTransform().SetPosition(position);
+    node.SetPosition(position);
 }
 
-void BaseCharacter::TurnTo(float /*yaw*/)
+void BaseCharacter::TurnTo(float yaw)
 {
-    // Seam: CharacterLocomotion::Rotate (spawning) and CharacterLocomotionHandler::Rotate
-    // (respawning) take the yaw here once they exist.
+    if (CharacterLocomotionHandler* handler = m_locomotionHandler.Get()) {
+        handler->Rotate(yaw);
+    } else if (CharacterLocomotion* locomotion = m_locomotion.Get()) {
+        locomotion->Rotate(yaw);
+    }
 }
 
 } // namespace Controller::Character

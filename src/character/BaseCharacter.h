@@ -8,9 +8,9 @@
 //   character.PlaceAt(point, rotation);     // spawning and respawning
 //
 // Companions found on the same scene object at creation: NetworkCharacter (any
-// INetworkCharacter), CharacterSkinHandler, CharacterHealth, CharacterInventory. The movement,
-// ability, animation, item-handler and IK companions join as those parts of the character are
-// built.
+// INetworkCharacter), CharacterLocomotion, CharacterLocomotionHandler, AnimatorMonitor,
+// CharacterAbilities, CharacterSkinHandler, CharacterHealth, CharacterInventory. The
+// item-handler and IK companions join as those parts of the character are built.
 #include "src/character/DamageData.h"
 
 #include "engine/core/Component.h"
@@ -28,8 +28,14 @@ class CharacterInventory;
 
 namespace Controller::Character {
 
+class AnimatorMonitor;
 class CharacterHealth;
+class CharacterLocomotion;
+class CharacterLocomotionHandler;
 class CharacterSkinHandler;
+namespace Abilities {
+class CharacterAbilities;
+}
 
 class BaseCharacter : public Engine::Component {
 public:
@@ -44,6 +50,10 @@ public:
     CharacterSkinHandler* SkinHandler() const;
     Items::CharacterInventory* GetInventory() const;
     Network::INetworkCharacter* NetworkCharacter() const;
+    CharacterLocomotion* GetLocomotion() const;
+    CharacterLocomotionHandler* GetLocomotionHandler() const;
+    AnimatorMonitor* GetAnimatorMonitor() const;
+    Abilities::CharacterAbilities* GetAbilities() const;
 
     // Called once by the spawner after the character was created, placed and turned: stores the
     // actor id, fills the inventory, tells the network character whether this device owns it
@@ -57,11 +67,11 @@ public:
     // "OnCharacterRevive" is raised on the character.
     virtual void OnRevive();
 
-    // Puts the character at a world pose: its physics body (if any) and its root node, rotation
-    // first. The locomotion, once built, moves its own body and node here.
+    // Puts the character at a world pose: the rotation of its physics body, then of its
+    // locomotion's node, then the body's position, then the node's (the order respawning uses).
     void PlaceAt(const Engine::Vec3& position, const Engine::Quat& rotation);
-    // Turns the character's movement to a yaw in degrees (seam: the locomotion and its handler
-    // keep their own yaw; until they exist the placement above already carries the rotation).
+    // Turns the character's movement to a yaw in degrees: the locomotion handler's Rotate (its
+    // heading and the locomotion's at once), or the locomotion's Rotate without a handler.
     void TurnTo(float yaw);
 
     void OnCreate() override;
@@ -75,6 +85,10 @@ private:
     std::string m_nickname;
     Engine::Ref<Engine::Component> m_networkCharacter;
     Engine::Ref<CharacterHealth> m_health;
+    Engine::Ref<CharacterLocomotion> m_locomotion;
+    Engine::Ref<CharacterLocomotionHandler> m_locomotionHandler;
+    Engine::Ref<AnimatorMonitor> m_animatorMonitor;
+    Engine::Ref<Abilities::CharacterAbilities> m_abilities;
     Engine::Ref<CharacterSkinHandler> m_skinHandler;
     Engine::Ref<Items::CharacterInventory> m_inventory;
 };

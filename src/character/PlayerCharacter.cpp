@@ -2,6 +2,7 @@
 
 #include "src/character/CameraRig.h"
 #include "src/character/EventNames.h"
+#include "src/character/input/PlayerInput.h"
 #include "src/character/network/NetworkCharacter.h"
 #include "src/core/EventHandler.h"
 
@@ -17,9 +18,22 @@ void PlayerCharacter::ResetLocal() { g_local.Reset(); }
 void PlayerCharacter::Initialize(int actorId)
 {
     BaseCharacter::Initialize(actorId);
-    // The input component (PlayerInput) is looked up here once it exists.
+    m_input = GetSceneObject().GetComponent<PlayerInput>();
+    if (PlayerInput* input = m_input.Get()) {
+        input->SetPaused(!m_inputEnabled);
+    }
     if (Network::INetworkCharacter* network = NetworkCharacter(); network && network->IsOwner()) {
         g_local = this;
+    }
+}
+
+PlayerInput* PlayerCharacter::Input() const { return m_input.Get(); }
+
+void PlayerCharacter::SetInputEnabled(bool enabled)
+{
+    m_inputEnabled = enabled;
+    if (PlayerInput* input = m_input ? m_input.Get() : GetSceneObject().GetComponent<PlayerInput>()) {
+        input->SetPaused(!enabled);
     }
 }
 

@@ -11,6 +11,8 @@
 
 namespace Controller::Character {
 
+class PlayerInput;
+
 class PlayerCharacter : public BaseCharacter {
 public:
     // The local player's character; null before one was initialised and once it is destroyed.
@@ -24,13 +26,18 @@ public:
     // Attaches the character to the camera and selects the saved perspective.
     virtual void SetupCamera();
 
-    // Turns the player's input on or off (the match pauses it). Seam: the input component
-    // (PlayerInput) is switched here once it exists.
-    void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+    // The input component on the same object (PlayerInput or its touch subclass), looked up in
+    // Initialize; null before.
+    PlayerInput* Input() const;
+
+    // Turns the player's input on or off (the match pauses it between rounds). The input stays
+    // off while the character is dead, whatever this says.
+    void SetInputEnabled(bool enabled);
     bool IsInputEnabled() const { return m_inputEnabled; }
 
 private:
     bool m_inputEnabled = true;
+    Engine::Ref<PlayerInput> m_input;
 };
 
 } // namespace Controller::Character

@@ -6,6 +6,7 @@
 #include "src/character/Health.h"
 #include "src/character/NpcCharacter.h"
 #include "src/character/PlayerCharacter.h"
+#include "src/character/locomotion/LocomotionTypes.h"
 #include "src/character/network/NetworkCharacter.h"
 #include "src/character/network/NetworkPhysicsObject.h"
 #include "src/core/EntityModel.h"
@@ -150,6 +151,7 @@ void RegisterGameTypes(Engine::TypeRegistry& registry)
 {
     RegisterItemTypes(registry);
     RegisterCharacterTypes(registry);
+    Controller::Character::RegisterLocomotionTypes(registry);
     RegisterFlowTypes(registry);
 }
 

@@ -39,7 +39,7 @@ private:
     void OnCharacterSkinChanged(CharacterSkin* skin);
     Engine::Transform& LookTransform() const;
 
-    Engine::Ref<Engine::Component> m_NetworkCharacter;
+    Engine::Ref<Engine::Component> m_networkCharacter;   // the INetworkCharacter component
 };
 
 } // namespace Controller::Character

@@ -1,9 +1,11 @@
 #pragma once
 // PlayerInput: the player character's named axes and buttons over the platform input
 // (keyboard, mouse, gamepad; Engine::Input). It is also the character's input bridge for the
-// abilities' input pass. A dead player reads nothing: the component disables itself on
-// "OnCharacterDeath" and enables itself on "OnCharacterRevive", and while disabled every query
-// answers 0 / false.
+// abilities' input pass. A dead or paused player reads nothing: the component is enabled only
+// while the character lives ("OnCharacterDeath" / "OnCharacterRevive") and the match is not
+// paused (SetPaused, from the team manager's "OnMatchPaused"); while disabled every query
+// answers 0 / false. A revival during a pause (the respawn between rounds) stays silent until
+// the pause ends.
 //
 //   PlayerInput* input = player.GetComponent<PlayerInput>();   // or the touch subclass
 //   input->GetAxisRaw("Horizontal");
@@ -26,6 +28,9 @@ public:
     bool GetButtonDown(std::string_view name) override;
     bool GetButtonUp(std::string_view name) override;
 
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_paused; }
+
     void OnCreate() override;
     void OnDestroy() override;
 
@@ -39,6 +44,10 @@ protected:
 
 private:
     void Connect(bool connect);
+    void Refresh() { SetEnabled(!m_dead && !m_paused); }
+
+    bool m_dead = false;
+    bool m_paused = false;
 };
 
 class TouchControlsInput final : public PlayerInput {

@@ -28,6 +28,7 @@ private:
     Engine::Ref<Engine::CapsuleCollider> m_CapsuleCollider;
     Engine::Ref<BaseCharacter> m_character;
     Engine::Ref<Engine::SceneObject> m_scope;   // the character's object, for the unsubscribe
+    bool m_subscribed = false;
 };
 
 } // namespace Controller::Character

@@ -42,6 +42,7 @@
 #include "src/character/locomotion/MovementType.h"
 
 #include "engine/animation/AnimationReceivers.h"
+#include "engine/physics/Collider.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Types.h"
@@ -198,9 +199,9 @@ private:
     std::vector<std::pair<std::type_index, int>> m_movementTypeMap;
 
     Engine::Ref<Engine::PhysicsBody> m_body;
-    Engine::Ref<Engine::Component> m_animatorMonitor;
-    Engine::Ref<Engine::Component> m_networkCharacter;
-    Engine::Ref<Engine::Component> m_abilities;
+    Engine::Ref<AnimatorMonitor> m_animatorMonitor;
+    Engine::Ref<Engine::Component> m_networkCharacter;   // the INetworkCharacter component
+    Engine::Ref<Abilities::CharacterAbilities> m_abilities;
     Engine::Ref<CharacterHealth> m_health;
     std::vector<Engine::Ref<Engine::Collider>> m_colliders;
 };

@@ -56,7 +56,7 @@ protected:
 
 private:
     Engine::Ref<CharacterLocomotion> m_locomotion;
-    Engine::Ref<Engine::Component> m_abilities;
+    Engine::Ref<Abilities::CharacterAbilities> m_abilities;
 };
 
 } // namespace Controller::Character

@@ -1,0 +1,446 @@
+#include "src/character/locomotion/CharacterLocomotion.h"
+
+#include "src/character/EventNames.h"
+#include "src/character/Health.h"
+#include "src/character/abilities/CharacterAbilities.h"
+#include "src/character/animator/AnimatorMonitor.h"
+#include "src/character/input/ILookSource.h"
+#include "src/character/network/NetworkCharacter.h"
+#include "src/core/EventHandler.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/platform/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Controller::Character {
+
+using Corekit::Bind;
+using Corekit::EventHandler;
+using Engine::Quat;
+using Engine::Vec2;
+using Engine::Vec3;
+
+namespace {
+
+constexpr float SkinWidth = Engine::Physics::SkinWidth;
+constexpr float FramesPerSecond = 60.0f;   // external-force decay is tuned per 60 Hz frame
+constexpr Quat Identity{1.0f, 0.0f, 0.0f, 0.0f};
+
+float HeadingOf(const Quat& rotation)
+{
+    return Engine::Math::Repeat(Engine::Math::EulerAngles(rotation).y, 360.0f);
+}
+
+} // namespace
+
+CharacterLocomotion::CharacterLocomotion() : m_GravityMagnitude(Engine::Physics::GetGravity().y) {}
+
+CharacterLocomotion::~CharacterLocomotion() = default;
+
+// --- companions and state ------------------------------------------------------------------------
+
+Engine::PhysicsBody* CharacterLocomotion::GetPhysicsBody() const { return m_body.Get(); }
+Engine::CapsuleCollider* CharacterLocomotion::CharacterCollider() const { return m_CharacterCollider.Get(); }
+Engine::Transform* CharacterLocomotion::Visual() const { return m_Visual.Get(); }
+
+Vec3 CharacterLocomotion::Position() const
+{
+    const Engine::PhysicsBody* body = m_body.Get();
+    return body ? body->GetPosition() : GetTransform().GetPosition();
+}
+
+Quat CharacterLocomotion::Rotation() const
+{
+    const Engine::PhysicsBody* body = m_body.Get();
+    return body ? body->GetRotation() : GetTransform().GetRotation();
+}
+
+ILookSource* CharacterLocomotion::LookSource() const { return m_lookSourceComponent ? m_lookSource : nullptr; }
+
+bool CharacterLocomotion::CanMoveBody() const
+{
+    const auto* network = dynamic_cast<const Network::INetworkCharacter*>(m_networkCharacter.Get());
+    // Without a match layer (tools, tests) the character is its own authority.
+    return !network || network->IsOwner() || network->IsServer();
+}
+
+// --- lifecycle -----------------------------------------------------------------------------------
+
+void CharacterLocomotion::OnCreate()
+{
+    Engine::SceneObject& self = GetSceneObject();
+    m_animatorMonitor = self.GetComponent<AnimatorMonitor>();
+    m_body = self.GetComponent<Engine::PhysicsBody>();
+    for (int i = 0; i < self.GetComponentCount(); ++i) {
+        Engine::Component& c = self.GetComponentAt(i);
+        if (dynamic_cast<Network::INetworkCharacter*>(&c)) {
+            m_networkCharacter = &c;
+            break;
+        }
+    }
+    m_abilities = self.GetComponent<Abilities::CharacterAbilities>();
+    m_health = self.GetComponent<CharacterHealth>();
+
+    m_colliders.clear();
+    if (Engine::Transform* root = m_CollidersRoot.Get()) {
+        std::vector<Engine::Collider*> found;
+        root->GetSceneObject().GetComponentsInChildren<Engine::Collider>(found, true);
+        m_colliders.reserve(found.size());
+        for (Engine::Collider* c : found) {
+            m_colliders.emplace_back(c);
+        }
+    }
+
+    m_movementTypeMap.clear();
+    m_movementType = nullptr;
+    for (std::size_t i = 0; i < m_MovementTypes.size(); ++i) {
+        MovementTypes::MovementType* type = m_MovementTypes[i].get();
+        if (!type) {
+            continue;
+        }
+        type->Initialize(*this);
+        m_movementTypeMap.emplace_back(std::type_index(typeid(*type)), static_cast<int>(i));
+        if (!m_movementType) {
+            m_movementType = type;
+        }
+    }
+
+    if (Engine::PhysicsBody* body = m_body.Get()) {
+        body->SetSolverVelocityIterations(10);
+    }
+    Connect(true);
+}
+
+void CharacterLocomotion::OnDestroy() { Connect(false); }
+
+void CharacterLocomotion::Connect(bool connect)
+{
+    const Corekit::EventScope scope(GetSceneObject());
+    const auto perspective = Bind<&CharacterLocomotion::OnPerspectiveChanged>(this);
+    const auto lookSource = Bind<&CharacterLocomotion::OnAttachLookSource>(this);
+    if (connect) {
+        EventHandler::Subscribe(scope, CharacterEvents::OnPerspectiveChanged, perspective);
+        EventHandler::Subscribe(scope, CharacterEvents::OnCharacterAttachLookSource, lookSource);
+    } else {
+        EventHandler::Unsubscribe(scope, CharacterEvents::OnPerspectiveChanged, perspective);
+        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterAttachLookSource, lookSource);
+    }
+}
+
+void CharacterLocomotion::OnPerspectiveChanged(bool isFirstPerson)
+{
+    if (isFirstPerson) {
+        SetMovementType<MovementTypes::FirstPerson>();
+    } else {
+        SetMovementType<MovementTypes::ThirdPerson>();
+    }
+}
+
+void CharacterLocomotion::OnAttachLookSource(ILookSource* lookSource)
+{
+    m_lookSource = lookSource;
+    m_lookSourceComponent = dynamic_cast<Engine::Component*>(lookSource);
+}
+
+void CharacterLocomotion::SetMovementType(std::type_index type)
+{
+    if (m_movementType && std::type_index(typeid(*m_movementType)) == type) {
+        return;
+    }
+    for (const auto& [cls, index] : m_movementTypeMap) {
+        if (cls == type) {
+            m_movementType = m_MovementTypes[static_cast<std::size_t>(index)].get();
+            return;
+        }
+    }
+    const Engine::TypeInfo* info = Engine::TypeRegistry::Get().Find(type);
+    Engine::Log::Error("Error: Unable to find the view type with name {}.", info ? info->GetName() : type.name());
+}
+
+void CharacterLocomotion::OnAnimatorMove()
+{
+    if (!m_forceRootMotionPosition) {
+        return;
+    }
+    if (const AnimatorMonitor* monitor = m_animatorMonitor.Get()) {
+        if (const Engine::Animator* animator = monitor->AnimationController()) {
+            m_animatorDeltaPosition += animator->GetDeltaPosition();
+        }
+    }
+}
+
+// --- the physics step ----------------------------------------------------------------------------
+
+void CharacterLocomotion::Move(float horizontalMovement, float forwardMovement, float yaw, float deltaTime)
+{
+    m_rawInput = Vec2(horizontalMovement, forwardMovement);
+    m_inputVector = m_movementType ? m_movementType->GetInputVector(m_rawInput) : m_rawInput;
+    m_yaw = yaw;
+    m_deltaTime = deltaTime;
+}
+
+void CharacterLocomotion::UpdateLocomotion()
+{
+    bool allowPositional = true;
+    bool allowRotational = true;
+    CheckInputAllow(allowPositional, allowRotational);
+
+    const bool grounded = CheckIsGrounded(false);
+    if (grounded != m_isGrounded) {
+        m_isGrounded = grounded;
+        EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterIsGroundedChanged,
+                              grounded);
+    }
+
+    UpdatePosition(allowPositional);
+    UpdateRotation(allowRotational);
+    m_animatorDeltaPosition = Vec3(0.0f);
+
+    const float damping = m_isGrounded ? m_ExternalForceDamping : m_ExternalForceAirDamping;
+    m_externalForce /= (1.0f + m_deltaTime * FramesPerSecond * damping);
+    if (Engine::PhysicsBody* body = m_body.Get(); body && !body->IsKinematic()) {
+        body->SetVelocity(Vec3(0.0f));
+        body->SetAngularVelocity(Vec3(0.0f));
+    }
+
+    UpdateAnimator(allowPositional, allowRotational);
+    m_speedMultiplier = 1.0f;
+}
+
+void CharacterLocomotion::CheckInputAllow(bool& allowPositionalInput, bool& allowRotationalInput)
+{
+    allowPositionalInput = true;
+    allowRotationalInput = true;
+    const Abilities::CharacterAbilities* abilities = m_abilities.Get();
+    if (!abilities) {
+        return;
+    }
+    for (const Abilities::Ability* ability : abilities->ActiveAbilities()) {
+        if (!ability->GetAllowPositionalInput()) {
+            allowPositionalInput = false;
+        }
+        if (!ability->GetAllowRotationalInput()) {
+            allowRotationalInput = false;
+        }
+        if (!allowPositionalInput && !allowRotationalInput) {
+            return;
+        }
+    }
+}
+
+bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
+{
+    const Engine::CapsuleCollider* capsule = m_CharacterCollider.Get();
+    if (!capsule) {
+        return false;
+    }
+    const float r = capsule->GetRadius();
+    const float probeRadius = r * (1.0f - r);
+    float length = capsule->GetHeight() * 0.5f + SkinWidth;
+    if (touchGround) {
+        length -= probeRadius;
+    }
+    Engine::RaycastHit hit;
+    return Engine::Physics::SphereCast(capsule->GetWorldCenter(), probeRadius, -capsule->GetTransform().Up(), hit,
+                                       length, Engine::LayerMask::All, Engine::QueryTriggers::Ignore);
+}
+
+void CharacterLocomotion::UpdatePosition(bool isInputAllowed)
+{
+    UpdateMotorThrottle();
+    m_movementDirection = isInputAllowed ? m_motorThrottle * m_deltaTime : Vec3(0.0f);
+    DeflectHorizontalCollisions();
+    ApplyGravity();
+    m_movementDirection += (m_externalForce + m_gravity) * m_deltaTime;
+    SnapToGround();
+    if (m_forceRootMotionPosition) {
+        m_movementDirection = m_animatorDeltaPosition;
+    }
+    if (Abilities::CharacterAbilities* abilities = m_abilities.Get()) {
+        abilities->UpdatePosition();
+    }
+
+    Engine::PhysicsBody* body = m_body.Get();
+    if (!body || !CanMoveBody()) {
+        return;
+    }
+    const Vec3 position = body->GetPosition() + m_movementDirection;
+    m_velocity = m_deltaTime > 0.0f ? (position - m_prevPosition) / m_deltaTime : Vec3(0.0f);
+    body->MovePosition(position);
+    m_prevPosition = position;
+}
+
+void CharacterLocomotion::UpdateMotorThrottle()
+{
+    const Vec2 input = m_inputVector;
+    const float length = glm::length(input);
+    const Vec2 direction = length > 0.00001f ? input / length : Vec2(0.0f);
+    const float strength = std::max(std::abs(input.x), std::abs(input.y));
+    const Vec2 motor = direction * strength;
+    if (!m_isGrounded && glm::dot(motor, motor) < 1e-10f) {
+        return;   // coasting through the air keeps its speed
+    }
+    const Vec3 gain = m_isGrounded ? m_MotorAcceleration : m_MotorAirborneAcceleration;
+    const float damping = m_isGrounded ? m_MotorDamping : m_MotorAirborneDamping;
+
+    // The throttle turns with the character: added in the frame it was last updated in, carried
+    // into the body's current one.
+    Vec3 local = Engine::Math::Inverse(m_prevMotorRotation) * m_motorThrottle;
+    local.x += motor.x * m_speedMultiplier * gain.x;
+    local.z += motor.y * m_speedMultiplier * gain.z;
+    const Quat rotation = Rotation();
+    m_motorThrottle = rotation * local;
+    m_prevMotorRotation = rotation;
+    m_motorThrottle /= (1.0f + damping);
+}
+
+void CharacterLocomotion::DeflectHorizontalCollisions()
+{
+    const Engine::CapsuleCollider* capsule = m_CharacterCollider.Get();
+    const float distance = Engine::Math::Magnitude(m_movementDirection);
+    if (!capsule || !(distance > 0.0f)) {
+        return;
+    }
+    const float radius = capsule->GetRadius();
+    const Vec3 up = capsule->GetTransform().Up();
+    const Vec3 lower = capsule->GetTransform().GetPosition() + up * radius;
+    const Vec3 upper = GetTransform().GetPosition() + up * (capsule->GetHeight() - radius);
+    const Vec3 origins[3] = {lower, upper, (lower + upper) * 0.5f};
+    const Vec3 direction = m_movementDirection / distance;
+
+    Engine::RaycastHit hit;
+    for (const Vec3& origin : origins) {
+        if (!Engine::Physics::Raycast(origin, direction, hit, distance + radius, m_CollisionLayerMask,
+                                      Engine::QueryTriggers::Ignore)) {
+            continue;
+        }
+        // Stop the capsule's surface at the hit point; the vertical part of the step goes.
+        Vec3 stop = hit.point - direction * radius - Position();
+        stop.y = 0.0f;
+        if (Engine::Math::SqrMagnitude(m_movementDirection) >= Engine::Math::SqrMagnitude(stop)) {
+            m_movementDirection = stop;
+        }
+        return;
+    }
+}
+
+void CharacterLocomotion::ApplyGravity()
+{
+    if (CheckIsGrounded(true)) {
+        m_gravityAmount = 0.0f;
+        m_gravity = Vec3(0.0f);
+        return;
+    }
+    if (std::abs(m_gravityAmount) < std::abs(m_GravityMagnitude)) {
+        m_gravityAmount += m_GravityMagnitude * m_deltaTime;
+    }
+    if (m_externalForce.y > 0.5f && m_externalForce.y > m_gravityAmount) {
+        m_gravityAmount = 0.0f;   // an upward push (a jump) cancels the fall
+    }
+    m_gravity = Vec3(0.0f, m_gravityAmount, 0.0f);
+}
+
+void CharacterLocomotion::SnapToGround()
+{
+    if (const CharacterHealth* health = m_health.Get(); health && !health->IsAlive()) {
+        return;
+    }
+    const Engine::CapsuleCollider* capsule = m_CharacterCollider.Get();
+    if (!capsule) {
+        return;
+    }
+    const float radius = capsule->GetRadius();
+    const Vec3 origin = Position() + capsule->GetTransform().Up() * radius;
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::SphereCast(origin, radius - 0.025f, -GetTransform().Up(), hit, m_Stickness,
+                                     m_CollisionLayerMask, Engine::QueryTriggers::Ignore)) {
+        return;
+    }
+    const float offset = hit.point.y - Position().y;
+    if (offset < 0.02f) {
+        m_movementDirection.y += offset;
+    }
+}
+
+void CharacterLocomotion::UpdateRotation(bool isInputAllowed)
+{
+    if (!CanMoveBody()) {
+        return;
+    }
+    Engine::PhysicsBody* body = m_body.Get();
+    if (!isInputAllowed) {
+        m_yaw = HeadingOf(Rotation());
+    }
+    m_lookRotation = Engine::Math::AngleAxis(m_yaw, Engine::Math::Up);
+    if (Abilities::CharacterAbilities* abilities = m_abilities.Get()) {
+        abilities->UpdateRotation();
+    }
+    if (m_RotationType == LocomotionPhysicsType::Transform || !body) {
+        GetTransform().SetRotation(m_lookRotation);
+    } else {
+        body->MoveRotation(m_lookRotation);
+    }
+    m_yaw = HeadingOf(m_lookRotation);
+}
+
+void CharacterLocomotion::UpdateAnimator(bool allowPositionalInput, bool /*allowRotationalInput*/)
+{
+    m_animatorDirection +=
+        (m_inputVector - m_animatorDirection) * Engine::Math::Clamp01(m_deltaTime * m_AnimatorDirectionLerpSpeed);
+    bool moving = false;
+    if (allowPositionalInput) {
+        moving = glm::dot(m_inputVector, m_inputVector) > 0.001f;
+    } else {
+        m_animatorDirection = Vec2(0.0f);
+    }
+    if (AnimatorMonitor* monitor = m_animatorMonitor.Get()) {
+        monitor->SetHorizontalMovementParameter(m_animatorDirection.x);
+        monitor->SetForwardMovementParameter(m_animatorDirection.y);
+        monitor->SetIsMovingParameter(moving);
+    }
+}
+
+// --- commands ------------------------------------------------------------------------------------
+
+void CharacterLocomotion::Rotate(float yaw)
+{
+    m_yaw = yaw;
+    UpdateRotation(true);
+}
+
+void CharacterLocomotion::AddForce(const Vec3& force, Engine::ForceMode /*mode*/) { m_externalForce += force; }
+
+void CharacterLocomotion::ResetRotationPosition()
+{
+    m_inputVector = Vec2(0.0f);
+    m_externalForce = Vec3(0.0f);
+    m_animatorDeltaPosition = Vec3(0.0f);
+    m_velocity = Vec3(0.0f);
+    m_gravityAmount = 0.0f;
+    m_gravity = Vec3(0.0f);
+    m_motorThrottle = Vec3(0.0f);
+    m_movementDirection = Vec3(0.0f);
+    m_prevPosition = Vec3(0.0f);
+    m_animatorDirection = Vec2(0.0f);
+    m_prevMotorRotation = Identity;
+}
+
+void CharacterLocomotion::Teleport(const Vec3& position)
+{
+    if (Engine::PhysicsBody* body = m_body.Get()) {
+        body->SetPosition(position);
+    } else {
+        GetTransform().SetPosition(position);
+    }
+}
+
+} // namespace Controller::Character
