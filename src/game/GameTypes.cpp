@@ -6,6 +6,7 @@
 #include "src/character/Health.h"
 #include "src/character/NpcCharacter.h"
 #include "src/character/PlayerCharacter.h"
+#include "src/character/abilities/AbilityTypes.h"
 #include "src/character/locomotion/LocomotionTypes.h"
 #include "src/character/network/NetworkCharacter.h"
 #include "src/character/network/NetworkPhysicsObject.h"
@@ -152,6 +153,7 @@ void RegisterGameTypes(Engine::TypeRegistry& registry)
     RegisterItemTypes(registry);
     RegisterCharacterTypes(registry);
     Controller::Character::RegisterLocomotionTypes(registry);
+    Controller::Character::RegisterAbilityTypes(registry);
     RegisterFlowTypes(registry);
 }
 
