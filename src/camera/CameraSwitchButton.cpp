@@ -1,0 +1,45 @@
+#include "src/camera/CameraSwitchButton.h"
+
+#include "src/camera/CameraController.h"
+#include "src/camera/FirstPerson.h"
+#include "src/camera/ThirdPerson.h"
+
+#include "engine/ui/Button.h"
+
+namespace Controller::Camera {
+
+Engine::Button* CameraSwitchButton::GetButton() const { return m_button.Get(); }
+
+void CameraSwitchButton::OnCreate()
+{
+    m_button = GetComponent<Engine::Button>();
+    if (Engine::Button* button = m_button.Get()) {
+        const Engine::Ref<CameraSwitchButton> self(this);
+        m_clickId = button->OnClick().Add([self] {
+            if (CameraSwitchButton* owner = self.Get()) {
+                owner->OnClickSwitch();
+            }
+        });
+    }
+}
+
+void CameraSwitchButton::OnDestroy()
+{
+    if (Engine::Button* button = m_button.Get(); button && m_clickId != 0) {
+        button->OnClick().Remove(m_clickId);
+    }
+    m_clickId = 0;
+}
+
+void CameraSwitchButton::OnClickSwitch()
+{
+    CameraController* controller = CameraController::Instance();
+    if (!controller || controller->IsViewType<Ragdoll>()) {
+        return;
+    }
+    const bool firstPerson = !controller->IsViewType<FirstPerson>();
+    controller->SetFirstPersonView(firstPerson);
+    CameraController::SetFirstPersonSaved(firstPerson);
+}
+
+} // namespace Controller::Camera

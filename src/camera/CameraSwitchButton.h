@@ -1,0 +1,31 @@
+#pragma once
+// CameraSwitchButton: the HUD button that toggles first and third person and saves the choice
+// ("IsFirstPerson"). Put it beside a Button; it does nothing while the ragdoll view is active
+// (the player is dead), and picks first person when no view is active.
+//
+//   {"type": "Button"}, {"type": "CameraSwitchButton"}
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Listeners.h"
+
+namespace Engine {
+class Button;
+}
+
+namespace Controller::Camera {
+
+class CameraSwitchButton final : public Engine::Component {
+public:
+    Engine::Button* GetButton() const;
+
+    void OnClickSwitch();
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Ref<Engine::Button> m_button;
+    Engine::ListenerId m_clickId = 0;
+};
+
+} // namespace Controller::Camera

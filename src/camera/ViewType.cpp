@@ -1,0 +1,192 @@
+#include "src/camera/ViewType.h"
+
+#include "src/camera/CameraController.h"
+#include "src/character/EventNames.h"
+#include "src/character/abilities/Ability.h"
+#include "src/character/abilities/HeightChange.h"
+#include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/core/EventHandler.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+
+namespace Controller::Camera {
+
+using Corekit::EventHandler;
+using Corekit::EventScope;
+
+ViewType::~ViewType() = default;
+
+Character::CharacterLocomotion* ViewType::Locomotion() const { return m_locomotion.Get(); }
+
+Engine::Transform* ViewType::CharacterAnchor() const { return m_characterAnchor.Get(); }
+
+void ViewType::SetCharacterAnchor(Engine::Transform* anchor) { m_characterAnchor = anchor; }
+
+Engine::Transform* ViewType::Visual() const
+{
+    Character::CharacterLocomotion* locomotion = m_locomotion.Get();
+    return locomotion ? locomotion->Visual() : nullptr;
+}
+
+void ViewType::Initialize(CameraController& controller)
+{
+    m_controller = &controller;
+    m_anchorOffset = m_AnchorOffset;
+}
+
+void ViewType::Deinitialize()
+{
+    m_isEnabled = false;
+    ListenToAbilities(false);
+    ListenToSkin(false);
+    if (Engine::Tweens* tweens = Engine::Tweens::Current()) {
+        tweens->Kill(m_offsetTween);
+    }
+    m_offsetTween = {};
+}
+
+void ViewType::AttachCharacter(Character::CharacterLocomotion* locomotion)
+{
+    m_locomotion = locomotion;
+    m_characterAnchor = GetCharacterAnchor();
+    ListenToSkin(true);
+    if (m_isEnabled) {
+        ListenToAbilities(true);
+    }
+}
+
+void ViewType::ResetRotation() { SetAngles(0.0f, 0.0f); }
+
+void ViewType::EnableView(float yaw, float pitch)
+{
+    SetAngles(yaw, pitch);
+    if (m_controller) {
+        if (Engine::Camera* camera = m_controller->GetCamera()) {
+            camera->m_NearClipPlane = m_NearClipPlane;
+        }
+    }
+    m_isEnabled = true;
+    ListenToAbilities(true);
+}
+
+void ViewType::DisableView()
+{
+    ResetRotation();
+    m_isEnabled = false;
+    ListenToAbilities(false);
+}
+
+Engine::Vec3 ViewType::Move() { return Engine::Vec3(0.0f); }
+
+Engine::Quat ViewType::Rotate(float deltaYaw, float deltaPitch, const Engine::Vec2& lookDelta)
+{
+    m_yaw += deltaYaw + lookDelta.x;
+    m_pitch = Engine::Math::Clamp(m_pitch + deltaPitch + lookDelta.y, m_MinPitchLimit, m_MaxPitchLimit);
+    return Engine::Math::Euler(m_pitch, m_yaw, 0.0f);
+}
+
+Engine::Transform* ViewType::GetCharacterAnchor() { return Visual(); }
+
+void ViewType::OnCharacterSkinChanged(Character::CharacterSkin* /*skin*/) {}
+
+void ViewType::OnCharacterAbilityActive(Character::Abilities::Ability* ability, bool isStart)
+{
+    if (!dynamic_cast<Character::Abilities::HeightChange*>(ability)) {
+        return;
+    }
+    BlendAnchorOffset(isStart ? m_AnchorOffset + m_CrouchOffset : m_AnchorOffset);
+}
+
+void ViewType::BlendAnchorOffset(const Engine::Vec3& to)
+{
+    Engine::Tweens* tweens = Engine::Tweens::Current();
+    if (!tweens) {
+        m_anchorOffset = to;   // no tween facility (tools, bare tests): jump there
+        return;
+    }
+    // A new blend replaces the running one instead of fighting it.
+    tweens->Kill(m_offsetTween);
+    m_offsetTween = tweens->To(m_anchorOffset, to, CrouchBlendTime, [this](const Engine::Vec3& v) { m_anchorOffset = v; },
+                               {.owner = m_controller});
+}
+
+Engine::Vec3 ViewType::LookPosition() const
+{
+    return m_controller ? m_controller->GetTransform().GetPosition() : Engine::Vec3(0.0f);
+}
+
+Engine::Vec3 ViewType::LookDirection() const
+{
+    return m_controller ? m_controller->GetTransform().Forward() : Engine::Math::Forward;
+}
+
+Engine::Vec3 ViewType::GetAnchorPosition() const
+{
+    Engine::Transform* anchor = m_characterAnchor.Get();
+    Engine::Transform* visual = Visual();
+    if (!anchor) {
+        anchor = visual;
+    }
+    if (!anchor) {
+        return m_anchorOffset;
+    }
+    const Engine::Vec3 offset = visual ? visual->TransformDirection(m_anchorOffset) : m_anchorOffset;
+    return anchor->GetPosition() + offset;
+}
+
+bool ViewType::CastCollision(const Engine::Vec3& origin, const Engine::Vec3& direction, float distance,
+                             Engine::Vec3& point, Engine::Vec3& normal, float& hitDistance) const
+{
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::SphereCast(origin, m_CollisionRadius, direction, hit, distance, m_CollisionLayerMask,
+                                     Engine::QueryTriggers::Ignore)) {
+        return false;
+    }
+    point = hit.point;
+    normal = hit.normal;
+    hitDistance = hit.distance;
+    return true;
+}
+
+float ViewType::MainNearClipPlane() const
+{
+    Engine::Camera* camera = m_controller ? m_controller->GetCamera() : nullptr;
+    return camera ? camera->m_NearClipPlane : m_NearClipPlane;
+}
+
+// Both listeners first drop what they hear, then (when asked) hear the current character, so
+// re-attaching or re-enabling never stacks subscriptions.
+void ViewType::ListenToSkin(bool listen)
+{
+    const auto callback = Corekit::Bind<&ViewType::OnCharacterSkinChanged>(this);
+    if (!m_skinScope.GetHandle().IsNull()) {
+        EventHandler::Unsubscribe(EventScope(m_skinScope), CharacterEvents::OnCharacterSkinChanged, callback);
+        m_skinScope.Reset();
+    }
+    Character::CharacterLocomotion* locomotion = m_locomotion.Get();
+    if (listen && locomotion) {
+        m_skinScope = &locomotion->GetSceneObject();
+        EventHandler::Subscribe(EventScope(m_skinScope), CharacterEvents::OnCharacterSkinChanged, callback);
+    }
+}
+
+void ViewType::ListenToAbilities(bool listen)
+{
+    const auto callback = Corekit::Bind<&ViewType::OnCharacterAbilityActive>(this);
+    if (!m_abilityScope.GetHandle().IsNull()) {
+        EventHandler::Unsubscribe(EventScope(m_abilityScope), CharacterEvents::OnCharacterAbilityActive, callback);
+        m_abilityScope.Reset();
+    }
+    Character::CharacterLocomotion* locomotion = m_locomotion.Get();
+    if (listen && locomotion) {
+        m_abilityScope = &locomotion->GetSceneObject();
+        EventHandler::Subscribe(EventScope(m_abilityScope), CharacterEvents::OnCharacterAbilityActive, callback);
+    }
+}
+
+} // namespace Controller::Camera
