@@ -4,6 +4,7 @@
 #include "src/camera/FirstPerson.h"
 #include "src/camera/ThirdPerson.h"
 
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 
 namespace Controller::Camera {
@@ -20,6 +21,17 @@ void CameraSwitchButton::OnCreate()
                 owner->OnClickSwitch();
             }
         });
+    }
+}
+
+void CameraSwitchButton::OnUpdate()
+{
+    if (m_InputButton.empty()) {
+        return;
+    }
+    const Engine::Input* input = Engine::Input::Current();
+    if (input && input->GetButtonDown(m_InputButton)) {
+        OnClickSwitch();
     }
 }
 

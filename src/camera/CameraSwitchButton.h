@@ -1,12 +1,15 @@
 #pragma once
 // CameraSwitchButton: the HUD button that toggles first and third person and saves the choice
 // ("IsFirstPerson"). Put it beside a Button; it does nothing while the ragdoll view is active
-// (the player is dead), and picks first person when no view is active.
+// (the player is dead), and picks first person when no view is active. m_InputButton names an
+// input button (keyboard, gamepad) that clicks it too while the HUD shows it.
 //
-//   {"type": "Button"}, {"type": "CameraSwitchButton"}
+//   {"type": "Button"}, {"type": "CameraSwitchButton", "m_InputButton": "Perspective"}
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Listeners.h"
+
+#include <string>
 
 namespace Engine {
 class Button;
@@ -16,11 +19,14 @@ namespace Controller::Camera {
 
 class CameraSwitchButton final : public Engine::Component {
 public:
+    std::string m_InputButton;   // empty: clicks only
+
     Engine::Button* GetButton() const;
 
     void OnClickSwitch();
 
     void OnCreate() override;
+    void OnUpdate() override;
     void OnDestroy() override;
 
 private:

@@ -35,7 +35,7 @@ void RegisterCameraTypes(Engine::TypeRegistry& r)
         .Field("m_FirstPersonCamera", &CameraController::m_FirstPersonCamera)
         .Field("m_DisableFirstPersonBones", &CameraController::m_DisableFirstPersonBones)
         .Field("m_ViewTypes", &CameraController::m_ViewTypes);
-    r.Component<CameraSwitchButton>("CameraSwitchButton");
+    r.Component<CameraSwitchButton>("CameraSwitchButton").Field("m_InputButton", &CameraSwitchButton::m_InputButton);
 }
 
 } // namespace Controller::Camera
