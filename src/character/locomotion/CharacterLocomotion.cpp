@@ -34,6 +34,12 @@ namespace {
 constexpr float SkinWidth = Engine::Physics::SkinWidth;
 constexpr float FramesPerSecond = 60.0f;   // external-force decay is tuned per 60 Hz frame
 constexpr Quat Identity{1.0f, 0.0f, 0.0f, 0.0f};
+// Surfaces whose normal points up more steeply than this (slopes below 50 degrees) do not stop
+// the horizontal step; the body's contacts lift the capsule onto them.
+const float WalkableNormalY = std::cos(50.0f * Engine::Math::Deg2Rad);
+// The body is moved out of the scenery it would end up in, in at most this many passes.
+constexpr int PenetrationPasses = 2;
+constexpr float PenetrationMargin = 0.01f;
 
 float HeadingOf(const Quat& rotation)
 {
@@ -273,7 +279,8 @@ void CharacterLocomotion::UpdatePosition(bool isInputAllowed)
     if (!body || !CanMoveBody()) {
         return;
     }
-    const Vec3 position = body->GetPosition() + m_movementDirection;
+    Vec3 position = body->GetPosition() + m_movementDirection;
+    ResolvePenetration(position);
     m_velocity = m_deltaTime > 0.0f ? (position - m_prevPosition) / m_deltaTime : Vec3(0.0f);
     body->MovePosition(position);
     m_prevPosition = position;
@@ -323,6 +330,9 @@ void CharacterLocomotion::DeflectHorizontalCollisions()
                                       Engine::QueryTriggers::Ignore)) {
             continue;
         }
+        if (hit.normal.y >= WalkableNormalY) {
+            continue;   // a ramp or a step's top is ground to walk up, not a wall to stop at
+        }
         // Stop the capsule's surface at the hit point; the vertical part of the step goes.
         Vec3 stop = hit.point - direction * radius - Position();
         stop.y = 0.0f;
@@ -368,6 +378,40 @@ void CharacterLocomotion::SnapToGround()
     const float offset = hit.point.y - Position().y;
     if (offset < 0.02f) {
         m_movementDirection.y += offset;
+    }
+}
+
+void CharacterLocomotion::ResolvePenetration(Vec3& position)
+{
+    const Engine::CapsuleCollider* capsule = m_CharacterCollider.Get();
+    if (!capsule || !capsule->IsRegistered()) {
+        return;   // no body capsule (or it is switched off, as for a ragdoll)
+    }
+    const Engine::Transform& capsuleTransform = capsule->GetTransform();
+    const Vec3 offset = capsuleTransform.GetPosition() - Position();
+    const float reach = capsule->GetHeight() * 0.5f + PenetrationMargin;
+    for (int pass = 0; pass < PenetrationPasses; ++pass) {
+        const Vec3 moved = position - Position();
+        const int count = Engine::Physics::OverlapSphereNonAlloc(capsule->GetWorldCenter() + moved, reach, m_overlaps,
+                                                                  m_CollisionLayerMask, Engine::QueryTriggers::Ignore);
+        bool pushed = false;
+        for (int i = 0; i < count; ++i) {
+            const Engine::Collider* other = m_overlaps[static_cast<std::size_t>(i)];
+            if (other == capsule || (m_body && other->GetAttachedBody() == m_body.Get())) {
+                continue;   // the character's own colliders
+            }
+            Vec3 direction;
+            float depth = 0.0f;
+            const Engine::Transform& t = other->GetTransform();
+            if (Engine::Physics::ComputePenetration(*capsule, position + offset, capsuleTransform.GetRotation(), *other,
+                                                    t.GetPosition(), t.GetRotation(), direction, depth)) {
+                position += direction * depth;
+                pushed = true;
+            }
+        }
+        if (!pushed) {
+            return;
+        }
     }
 }
 

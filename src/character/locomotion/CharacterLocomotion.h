@@ -21,7 +21,8 @@
 //   3. position: throttle -> MovementDirection = throttle x dt (zero without positional input)
 //      -> wall deflection (three rays) -> gravity (reset on the short probe) -> + (external
 //      force + gravity) x dt -> ground snapping -> root motion replaces all of it when
-//      ForceRootMotionPosition -> abilities' UpdatePosition -> body.MovePosition, Velocity
+//      ForceRootMotionPosition -> abilities' UpdatePosition -> out of the scenery -> body
+//      MovePosition, Velocity
 //   4. rotation: Yaw (or the body's heading without rotational input) -> LookRotation ->
 //      abilities' UpdateRotation -> body.MoveRotation (or the transform) -> Yaw from the result
 //   5. root motion cleared; 6. external force decays; 7. animation parameters; 8. speed x1
@@ -36,9 +37,16 @@
 // type) and "OnCharacterAttachLookSource" (ILookSource*). Animation controller root motion is
 // gathered (only while ForceRootMotionPosition) and reaches the body only through step 3.
 //
-// Probes (all ignore triggers): the grounded probe hits any layer, the wall rays and the
-// snapping probe only m_CollisionLayerMask. At most three rays and three sphere casts a step,
-// no allocation.
+// Walls and ground: a wall ray stops the step at the capsule's surface only on a steep face
+// (over 50 degrees); walkable slopes and the tops of steps are left to the last stage, which
+// pushes the capsule out of any m_CollisionLayerMask collider it would end up in (two passes of
+// a sphere overlap and penetration tests). That stage is what lets the character climb steps
+// lower than its radius and ramps, and slide along walls: the step keeps the part of its
+// motion that runs along the surface.
+//
+// Probes (all ignore triggers): the grounded probe hits any layer, the wall rays, the snapping
+// probe and the penetration pass only m_CollisionLayerMask. Per step: at most three rays, three
+// sphere casts, two overlaps with their penetration tests; no allocation.
 #include "src/character/locomotion/MovementType.h"
 
 #include "engine/animation/AnimationReceivers.h"
@@ -48,6 +56,7 @@
 #include "engine/math/Types.h"
 #include "engine/physics/PhysicsTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -173,6 +182,7 @@ private:
     void DeflectHorizontalCollisions();
     void ApplyGravity();
     void SnapToGround();
+    void ResolvePenetration(Engine::Vec3& position);
 
     bool m_isGrounded = false;
     float m_yaw = 0.0f;
@@ -204,6 +214,7 @@ private:
     Engine::Ref<Abilities::CharacterAbilities> m_abilities;
     Engine::Ref<CharacterHealth> m_health;
     std::vector<Engine::Ref<Engine::Collider>> m_colliders;
+    std::array<Engine::Collider*, 8> m_overlaps{};   // scratch of the penetration pass
 };
 
 } // namespace Controller::Character

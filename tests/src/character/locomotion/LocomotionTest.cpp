@@ -216,6 +216,37 @@ TEST_F(LocomotionStep, WallsCutTheStepAtTheCapsuleSurface)
     }
 }
 
+TEST_F(LocomotionStep, SlopesAheadAreGroundNotWalls)
+{
+    // The same fast first step towards a surface 0.1 m ahead: steep faces cut it, walkable
+    // slopes (below 50 degrees) leave it to the capsule's contacts.
+    struct Case {
+        float slope;   // degrees from the horizontal
+        bool cuts;
+    } cases[] = {{90.0f, true}, {60.0f, true}, {30.0f, false}, {15.0f, false}};
+    const float first = 20.0f / 1.27f * Step;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slope " << c.slope);
+        BoxCollider& floor = Floor();
+        // A thick slab tilted up towards +z whose face crosses the lower ray 0.1 m past the capsule.
+        const float rad = c.slope * Math::Deg2Rad;
+        const Vec3 normal(0, std::cos(rad), -std::sin(rad));
+        const Vec3 onFace(0, Radius, Radius + 0.1f);
+        BoxCollider& slab = Box(onFace - normal * 1.0f, {10, 2, 10}, Math::Euler(-c.slope, 0, 0));
+        Character ch = MakeCharacter({0, 0, 0}, [](CharacterLocomotion& l) { l.m_MotorAcceleration = {20, 0, 20}; });
+        Drive(ch).input = {0, 1};
+        Steps(1);
+        if (c.cuts) {
+            EXPECT_LT(ch.locomotion->MovementDirection().z, first - 0.05f);
+        } else {
+            EXPECT_NEAR(ch.locomotion->MovementDirection().z, first, 1e-4f);
+        }
+        world.DestroyImmediate(*ch.root);
+        world.DestroyImmediate(floor.GetSceneObject());
+        world.DestroyImmediate(slab.GetSceneObject());
+    }
+}
+
 TEST_F(LocomotionStep, WalksUpToAWallHeadOnAndSlidesAlongItAtAnAngle)
 {
     Floor();
@@ -230,13 +261,11 @@ TEST_F(LocomotionStep, WalksUpToAWallHeadOnAndSlidesAlongItAtAnAngle)
     slanted.locomotion->Rotate(45.0f);
     Steps(300);
 
-    EXPECT_LE(head.body->GetPosition().z, 3.0f - Radius + 0.02f);
+    EXPECT_LE(head.body->GetPosition().z, 3.0f - Radius + 0.005f);
     EXPECT_GT(head.body->GetPosition().z, 3.0f - Radius - 0.1f);
     EXPECT_NEAR(head.body->GetPosition().x, -4.0f, 0.05f);
 
-    // Sliding, the capsule's side sinks a few centimetres into the wall (the solver pushes it
-    // out a little slower than the steps push it in); its centre stays well clear.
-    EXPECT_LE(slanted.body->GetPosition().z, 3.0f - Radius + 0.08f);
+    EXPECT_LE(slanted.body->GetPosition().z, 3.0f - Radius + 0.005f) << "pressed against the wall, not into it";
     EXPECT_GT(slanted.body->GetPosition().x, 4.0f + 2.75f + 1.0f) << "kept moving along the wall";
     EXPECT_TRUE(slanted.locomotion->IsGrounded());
 }

@@ -1,0 +1,155 @@
+// The authored player and bot templates on a small course: they stand, walk at the authored
+// speed from the keyboard, climb a ramp and a step, fall off an edge and land.
+#include "src/character/input/PlayerInput.h"
+#include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/character/locomotion/CharacterLocomotionHandler.h"
+#include "src/character/BaseCharacter.h"
+
+#include "../../game/GameTestSupport.h"
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputMap.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+using namespace Engine;
+using Controller::Character::BaseCharacter;
+using Controller::Character::CharacterLocomotion;
+
+namespace {
+
+class TemplateLocomotion : public ::testing::Test {
+protected:
+    TemplateLocomotion() : store(FIVEFOLD_ASSETS_DIR)
+    {
+        GameTest::RegisterAllTypes();
+        world.AddSystem(animation);
+        world.AddSystem(input);
+        input.LoadLayouts(store);
+    }
+    ~TemplateLocomotion() override
+    {
+        world.RemoveSystem(input);
+        world.RemoveSystem(animation);
+    }
+
+    void Box(const Vec3& center, const Vec3& size, const Quat& rotation = Quat(1, 0, 0, 0))
+    {
+        SceneObject& o = world.CreateObject("Box");
+        o.GetTransform().SetPosition(center);
+        o.GetTransform().SetRotation(rotation);
+        o.AddComponent<BoxCollider>().SetSize(size);
+    }
+    BaseCharacter& Spawn(const char* path, const Vec3& at, float yaw = 0.0f)
+    {
+        const Template* t = store.LoadTemplate(path);
+        EXPECT_NE(t, nullptr);
+        SceneObject& o = world.Instantiate(t->GetRoot(), at, Math::Euler(0, yaw, 0));
+        auto* character = o.GetComponent<BaseCharacter>();
+        character->TurnTo(yaw);
+        return *character;
+    }
+    void Key(SDL_Scancode code, bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        input.HandleEvent(e);
+    }
+    void Seconds(float s)
+    {
+        for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) {
+            world.Step(1.0f / 60.0f);
+        }
+    }
+    static Vec3 Feet(BaseCharacter& c) { return c.GetLocomotion()->Position(); }
+
+    World world;
+    PhysicsWorld physics{world};
+    AnimationSystem animation;
+    Input input;
+    AssetStore store;
+    Log::ScopedCapture log;
+};
+
+} // namespace
+
+TEST_F(TemplateLocomotion, BothTemplatesStandStillOnTheGround)
+{
+    Box({0, -0.5f, 0}, {40, 1, 40});
+    BaseCharacter& player = Spawn("Characters/Player", {0, 0, 0});
+    BaseCharacter& bot = Spawn("Characters/Bot", {3, 0.5f, 0}, 90.0f);   // dropped from half a metre
+    ASSERT_NE(player.GetLocomotion(), nullptr);
+    ASSERT_NE(player.GetLocomotionHandler(), nullptr);
+    ASSERT_NE(bot.GetLocomotion(), nullptr);
+    Seconds(2.0f);
+    for (BaseCharacter* c : {&player, &bot}) {
+        EXPECT_TRUE(c->GetLocomotion()->IsGrounded());
+        EXPECT_NEAR(Feet(*c).y, 0.0f, 0.02f);
+        EXPECT_LT(Math::Magnitude(c->GetLocomotion()->Velocity()), 0.05f);
+    }
+    EXPECT_NEAR(Feet(player).x, 0.0f, 1e-3f);
+    EXPECT_NEAR(Feet(bot).x, 3.0f, 1e-3f);
+    EXPECT_NEAR(bot.GetLocomotion()->Yaw(), 90.0f, 1e-2f);
+    EXPECT_NEAR(bot.GetLocomotionHandler()->Yaw(), 90.0f, 1e-2f);
+}
+
+TEST_F(TemplateLocomotion, ThePlayerWalksAtAShootersPaceUpARampAndAStep)
+{
+    Box({0, -0.5f, 0}, {10, 1, 60});
+    Box({0, 0.075f, 8.5f}, {10, 0.15f, 3});   // a 15 cm step from z = 7 to 10
+    // A 15 degree ramp from z = 14 rising to about 1.3 m at z = 19, then a landing.
+    const float rise = 5.0f * std::tan(15.0f * Math::Deg2Rad);
+    Box({0, rise * 0.5f - 0.25f, 16.5f}, {10, 0.5f, 5.2f}, Math::Euler(-15, 0, 0));
+    Box({0, rise - 0.5f, 25.0f}, {10, 1, 12});
+    BaseCharacter& player = Spawn("Characters/Player", {0, 0, 0});
+    Seconds(0.5f);
+
+    Key(SDL_SCANCODE_W, true);
+    Seconds(1.0f);
+    const float z0 = Feet(player).z;
+    Seconds(1.0f);
+    const float speed = Feet(player).z - z0;
+    EXPECT_GT(speed, 4.0f) << "about 4.4 m/s walking";
+    EXPECT_LT(speed, 5.0f);
+
+    float highest = 0.0f;
+    bool leftGround = false;
+    for (int i = 0; i < 300 && Feet(player).z < 22.0f; ++i) {
+        world.Step(1.0f / 60.0f);
+        highest = std::max(highest, Feet(player).y);
+        const float z = Feet(player).z;
+        if ((z > 7.5f && z < 9.5f) || (z > 15.0f && z < 18.5f)) {
+            leftGround = leftGround || !player.GetLocomotion()->IsGrounded();
+        }
+    }
+    EXPECT_GT(Feet(player).z, 22.0f) << "neither the step nor the ramp stopped it";
+    EXPECT_NEAR(Feet(player).y, rise, 0.05f) << "standing on the landing";
+    EXPECT_FALSE(leftGround) << "stayed grounded on the step and the ramp";
+    EXPECT_NEAR(Feet(player).x, 0.0f, 0.05f);
+}
+
+TEST_F(TemplateLocomotion, ABotFallsOffAnEdgeAndLands)
+{
+    Box({0, 1.5f, 0}, {4, 1, 4});      // a platform 2 m up, edge at z = 2
+    Box({0, -0.5f, 0}, {40, 1, 40});   // the ground below
+    BaseCharacter& bot = Spawn("Characters/Bot", {0, 2, 1.5f});
+    Seconds(0.2f);
+    ASSERT_TRUE(bot.GetLocomotion()->IsGrounded());
+    bot.GetTransform().SetPosition({0, 2, 2.4f});   // its centre past the edge
+    bool fell = false;
+    for (int i = 0; i < 120; ++i) {
+        world.Step(1.0f / 60.0f);
+        fell = fell || !bot.GetLocomotion()->IsGrounded();
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_TRUE(bot.GetLocomotion()->IsGrounded());
+    EXPECT_NEAR(Feet(bot).y, 0.0f, 0.03f);
+}
