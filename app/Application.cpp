@@ -136,6 +136,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             physics.SetLayerCollisionMatrix(*matrix);
         }
         Engine::SceneManager scenes(world, Engine::AssetStore::Main());
+        scenes.SetWaitForBuilds(options.Headless());   // reproducible seeded runs
         Engine::NavigationSystem navigation(world, &scenes);   // before any map scene loads
         world.AddSystem(tweens);
         world.AddSystem(animation);

@@ -84,9 +84,12 @@ void SceneManager::WorkerLoop()
             m_toBuild.pop_front();
         }
         Build(*job);
-        std::lock_guard lock(m_mutex);
-        job->built = true;
-        job->op->progress = 0.9f;
+        {
+            std::lock_guard lock(m_mutex);
+            job->built = true;
+            job->op->progress = 0.9f;
+        }
+        m_built.notify_all();
     }
 }
 
@@ -150,7 +153,10 @@ void SceneManager::AfterUpdate(World& world)
     for (;;) {
         std::shared_ptr<Job> job;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            if (m_waitForBuilds && !m_jobs.empty()) {
+                m_built.wait(lock, [this] { return m_jobs.front()->built; });
+            }
             if (m_jobs.empty() || !m_jobs.front()->built) {
                 break;
             }

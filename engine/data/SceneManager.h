@@ -73,6 +73,10 @@ public:
 
     bool HasPendingLoads() const;
 
+    // Headless and test runs: the frame that would activate a scene waits for its build instead
+    // of going on without it, so that a run takes the same frames whatever the machine's speed.
+    void SetWaitForBuilds(bool wait) { m_waitForBuilds = wait; }
+
     // EngineSystem: activations and unloads advance after the routines of each frame.
     void AfterUpdate(World& world) override;
 
@@ -100,6 +104,8 @@ private:
     std::vector<std::pair<Ref<SceneObject>, std::shared_ptr<SceneUnloadOperation>>> m_unloads;
     std::vector<std::pair<std::int32_t, std::shared_ptr<SceneUnloadOperation>>> m_pendingUnloads;
     bool m_stop = false;
+    bool m_waitForBuilds = false;
+    std::condition_variable m_built;
     std::thread m_worker;
     SceneManager* m_previous = nullptr;
 };

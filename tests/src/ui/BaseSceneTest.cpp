@@ -40,6 +40,7 @@ protected:
         Engine::PreferenceStore::Instance().Open(m_prefs.string());
         Engine::PreferenceStore::Instance().DeleteAll();
         world.AddSystem(ui);
+        scenes.SetWaitForBuilds(true);   // map scenes build on the loading thread
     }
     ~BaseSceneTest() override
     {
