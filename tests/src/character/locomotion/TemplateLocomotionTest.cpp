@@ -19,6 +19,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 using namespace Engine;
 using Controller::Character::BaseCharacter;
 using Controller::Character::CharacterLocomotion;
@@ -152,4 +155,60 @@ TEST_F(TemplateLocomotion, ABotFallsOffAnEdgeAndLands)
     EXPECT_TRUE(fell);
     EXPECT_TRUE(bot.GetLocomotion()->IsGrounded());
     EXPECT_NEAR(Feet(bot).y, 0.0f, 0.03f);
+}
+
+TEST_F(TemplateLocomotion, ARecordedInputReplaysToTheSamePlace)
+{
+    // Record: walk, strafe and turn with the keyboard and the mouse.
+    const std::string path = testing::TempDir() + "locomotion-replay.txt";
+    Box({0, -0.5f, 0}, {40, 1, 40});
+    Box({0, 1.5f, 6}, {2, 3, 2});   // something to bump into
+    BaseCharacter& player = Spawn("Characters/Player", {0, 0, 0});
+    ASSERT_TRUE(input.StartRecording(path));
+    const auto mouse = [this](int dx) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = dx;
+        input.HandleEvent(e);
+    };
+    Key(SDL_SCANCODE_W, true);
+    for (int i = 0; i < 90; ++i) {
+        if (i == 30) Key(SDL_SCANCODE_D, true);
+        if (i == 60) Key(SDL_SCANCODE_D, false);
+        mouse(i < 45 ? 12 : -20);
+        world.Step(1.0f / 60.0f);
+    }
+    Key(SDL_SCANCODE_W, false);
+    Seconds(0.5f);
+    input.StopRecording();
+    const Vec3 recorded = Feet(player);
+    const float recordedYaw = player.GetLocomotion()->Yaw();
+    ASSERT_GT(Math::Magnitude(recorded), 3.0f);
+
+    // Replay twice in fresh worlds: the very same place and heading.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        World replayWorld;
+        PhysicsWorld replayPhysics{replayWorld};
+        Input replayInput;
+        replayInput.LoadLayouts(store);
+        replayWorld.AddSystem(replayInput);
+        for (const auto& [center, size] : {std::pair{Vec3(0, -0.5f, 0), Vec3(40, 1, 40)}, std::pair{Vec3(0, 1.5f, 6), Vec3(2, 3, 2)}}) {
+            SceneObject& o = replayWorld.CreateObject("Box");
+            o.GetTransform().SetPosition(center);
+            o.AddComponent<BoxCollider>().SetSize(size);
+        }
+        SceneObject& o = replayWorld.Instantiate(store.LoadTemplate("Characters/Player")->GetRoot(), Vec3(0.0f),
+                                                 Quat(1, 0, 0, 0));
+        auto* replayed = o.GetComponent<BaseCharacter>();
+        replayed->TurnTo(0.0f);
+        ASSERT_TRUE(replayInput.StartReplay(path));
+        for (int i = 0; i < 90 + 30; ++i) {
+            replayWorld.Step(1.0f / 60.0f);
+        }
+        EXPECT_EQ(replayed->GetLocomotion()->Position(), recorded);
+        EXPECT_EQ(replayed->GetLocomotion()->Yaw(), recordedYaw);
+        replayWorld.RemoveSystem(replayInput);
+    }
+    std::remove(path.c_str());
 }
