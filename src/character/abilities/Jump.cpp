@@ -8,6 +8,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
+#include <algorithm>
+
 namespace Controller::Character::Abilities {
 
 using Corekit::Bind;
@@ -115,6 +117,19 @@ void Jump::UpdatePosition()
 {
     if (m_jumpApplied) {
         m_jumping = true;
+    }
+    // The ground snap pulls a character still within its reach back onto the ground, which would
+    // swallow the push while it is young. While the push rises (above the 0.5 at which the
+    // locomotion also cancels the fall speed), the step keeps at least its upward share.
+    CharacterLocomotion* locomotion = Locomotion();
+    if (!locomotion || locomotion->ForceRootMotionPosition()) {
+        return;
+    }
+    const float push = locomotion->ExternalForce().y;
+    if (push > RisingForce) {
+        Engine::Vec3 step = locomotion->MovementDirection();
+        step.y = std::max(step.y, push * locomotion->DeltaTime());
+        locomotion->SetMovementDirection(step);
     }
 }
 

@@ -9,7 +9,8 @@
 // nudge). Two physics steps later a check ends a jump that never left the ground. It stops,
 // forced, when the locomotion reports landing, and an unforced stop is accepted only once the
 // jump has been under way for a step and the body no longer rises (vertical velocity <= 0.01).
-// While it runs, Fall cannot start.
+// While it runs, Fall cannot start. While the push still rises (external force y above 0.5) the
+// ground snap may not pull the character back down: the step keeps at least the push's share.
 #include "src/character/abilities/Ability.h"
 #include "src/core/Scheduler.h"
 
@@ -18,6 +19,8 @@ namespace Controller::Character::Abilities {
 class Jump : public Ability {
 public:
     float m_JumpForce = 0.3f;   // upward external force added once per jump
+
+    static constexpr float RisingForce = 0.5f;   // external force y above which the jump still rises
 
     ~Jump() override;
 
