@@ -4,6 +4,7 @@
 #include "src/character/CameraRig.h"
 #include "src/character/EventNames.h"
 #include "src/character/PlayerCharacter.h"
+#include "src/character/animator/AnimatorMonitor.h"
 #include "src/core/EventHandler.h"
 #include "src/core/LayerManager.h"
 
@@ -139,8 +140,11 @@ void CharacterSkinHandler::SetSkin(CharacterSkin* skin)
         }
         Engine::World::Current().DestroyImmediate(*skinAnimator);
     }
-    // Seam: the animator monitor's Rebuild (rebind and snap) replaces this once it exists.
-    if (animator) {
+    // The monitor rebinds the animator to the new bones and snaps its parameters; a character
+    // without one still gets its animator rebound.
+    if (AnimatorMonitor* monitor = character ? character->GetAnimatorMonitor() : nullptr) {
+        monitor->Rebuild(character);
+    } else if (animator) {
         animator->Rebind();
     }
 

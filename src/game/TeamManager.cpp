@@ -5,6 +5,7 @@
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
 #include "src/character/PlayerCharacter.h"
+#include "src/character/abilities/CharacterAbilities.h"
 #include "src/core/EventHandler.h"
 #include "src/core/Random.h"
 #include "src/game/GameManager.h"
@@ -170,7 +171,9 @@ void TeamManager::PlaceTeams(Map& map)
             if (auto* health = character->GetHealth(); health && !health->IsAlive()) {
                 health->Revive();
             }
-            // Seam: the ability list's StopAllAbilities(force) runs here once it exists.
+            if (auto* abilities = character->GetAbilities()) {
+                abilities->StopAllAbilities(true);
+            }
 
             const int pick = Random::RangeInt(0, static_cast<int>(free.size()));
             SpawnPoint* point = free[static_cast<std::size_t>(pick)].Get();
