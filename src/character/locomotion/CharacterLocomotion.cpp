@@ -255,9 +255,12 @@ bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
     if (touchGround) {
         length -= probeRadius;
     }
+    // Every layer but the capsule's own: the probe starts inside the capsule, and Bullet would
+    // measure that overlap in depth (tens of microseconds) only for the query to drop it.
+    const std::uint32_t layers = Engine::LayerMask::All & ~Engine::LayerMask::Of(capsule->GetLayer());
     Engine::RaycastHit hit;
     return Engine::Physics::SphereCast(capsule->GetWorldCenter(), probeRadius, -capsule->GetTransform().Up(), hit,
-                                       length, Engine::LayerMask::All, Engine::QueryTriggers::Ignore);
+                                       length, layers, Engine::QueryTriggers::Ignore);
 }
 
 void CharacterLocomotion::UpdatePosition(bool isInputAllowed)

@@ -1,0 +1,138 @@
+// Locomotion at match scale: N authored bots walking about a small arena (floor, outer walls,
+// crates, steps and ramps), each turning at its own rate so that they meet walls, crates and
+// one another. One iteration is one physics step of the world: every character's handler,
+// locomotion step and penetration pass, then the Bullet step. Must not allocate.
+#include "AllocCounter.h"
+
+#include "src/character/BaseCharacter.h"
+#include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/character/locomotion/CharacterLocomotionHandler.h"
+#include "src/core/CoreModule.h"
+#include "src/game/GameTypes.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/data/AssetStore.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Log.h"
+#include "engine/render/RenderTypes.h"
+
+#include <benchmark/benchmark.h>
+
+
+namespace {
+
+using namespace Engine;
+
+// What a bot's path following amounts to for the locomotion: full forward input and a heading
+// that sweeps at the bot's own rate.
+class WanderHandler final : public Controller::Character::CharacterLocomotionHandler {
+public:
+    float turnRate = 30.0f;   // degrees per second
+
+    void OnPhysicsStep() override
+    {
+        m_forward = 1.0f;
+        m_yaw += turnRate * Time::DeltaTime();
+        CharacterLocomotionHandler::OnPhysicsStep();
+    }
+};
+
+void Box(World& world, const Vec3& center, const Vec3& size, const Quat& rotation = Quat(1, 0, 0, 0))
+{
+    SceneObject& o = world.CreateObject("Prop");
+    o.GetTransform().SetPosition(center);
+    o.GetTransform().SetRotation(rotation);
+    o.AddComponent<BoxCollider>().SetSize(size);
+}
+
+// 40 x 40 m: floor, four walls, 36 crates, four steps, four ramps.
+void BuildArena(World& world)
+{
+    Box(world, {0, -0.5f, 0}, {40, 1, 40});
+    for (int side = 0; side < 4; ++side) {
+        const float s = side < 2 ? -20.5f : 20.5f;
+        if (side % 2 == 0) {
+            Box(world, {s, 1.5f, 0}, {1, 3, 42});
+        } else {
+            Box(world, {0, 1.5f, s}, {42, 3, 1});
+        }
+    }
+    for (int x = 0; x < 6; ++x) {
+        for (int z = 0; z < 6; ++z) {
+            Box(world, {-15.0f + x * 6.0f, 0.5f, -15.0f + z * 6.0f}, {1, 1, 1});
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float a = 90.0f * static_cast<float>(i);
+        const Quat turn = Math::Euler(0, a, 0);
+        Box(world, turn * Vec3(0, 0.075f, 8), {4, 0.15f, 2}, turn);
+        Box(world, turn * Vec3(8, 0.4f, 3), {3, 0.5f, 5}, turn * Math::Euler(-12, 0, 0));
+    }
+}
+
+void RegisterTypes()
+{
+    static const bool registered = [] {
+        auto& r = TypeRegistry::Get();
+        RegisterEngineTypes(r);
+        RegisterPhysicsTypes(r);
+        RegisterRenderTypes(r);
+        Core::RegisterCoreTypes(r);
+        Game::RegisterGameTypes(r);
+        r.Component<WanderHandler>("BenchWanderHandler").Base<Controller::Character::CharacterLocomotionHandler>();
+        return true;
+    }();
+    (void)registered;
+}
+
+void BM_Locomotion_Step(benchmark::State& state)
+{
+    RegisterTypes();
+    Log::ScopedCapture quiet;
+    AssetStore store(FIVEFOLD_ASSETS_DIR);
+    const Template* bot = store.LoadTemplate("Characters/Bot");
+    if (!bot) {
+        state.SkipWithError("Characters/Bot did not load");
+        return;
+    }
+
+    World world;
+    PhysicsWorld physics(world);
+    BuildArena(world);
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        // A ring of spawn points between the crates, facing every way.
+        const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(count);
+        const float radius = 4.0f + 12.0f * static_cast<float>(i % 5) / 4.0f;
+        const Vec3 at = Math::Euler(0, angle, 0) * Vec3(0, 0, radius) + Vec3(0, 0.05f, 0);
+        SceneObject& o = world.Instantiate(bot->GetRoot(), at, Math::Euler(0, angle, 0));
+        if (auto* handler = o.GetComponent<Controller::Character::CharacterLocomotionHandler>()) {
+            world.DestroyImmediate(*handler);
+        }
+        auto& wander = o.AddComponent<WanderHandler>();
+        wander.turnRate = 20.0f + 5.0f * static_cast<float>(i % 7);
+        wander.Rotate(angle);
+    }
+    for (int i = 0; i < 500; ++i) {   // settle: everyone under way, the step's buffers at their size
+        world.Step(Time::FixedDeltaTime());
+    }
+
+    const std::uint64_t before = AllocCounter::Count();
+    for (auto _ : state) {
+        world.Step(Time::FixedDeltaTime());   // exactly one physics step
+    }
+    AllocCounter::Report(state, before);
+    state.counters["characters"] = static_cast<double>(count);
+    state.counters["per_character_us"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Locomotion_Step)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+} // namespace
