@@ -44,9 +44,10 @@
 // lower than its radius and ramps, and slide along walls: the step keeps the part of its
 // motion that runs along the surface.
 //
-// Probes (all ignore triggers): the grounded probe hits any layer, the wall rays, the snapping
-// probe and the penetration pass only m_CollisionLayerMask. Per step: at most three rays, three
-// sphere casts, two overlaps with their penetration tests; no allocation.
+// Probes (all ignore triggers): the grounded probe hits every layer but the capsule's own (so
+// other characters on that layer do not ground it); the wall rays, the snapping probe and the
+// penetration pass hit only m_CollisionLayerMask. Per step: at most three rays, three sphere
+// casts, two overlaps with their penetration tests; no allocation.
 #include "src/character/locomotion/MovementType.h"
 
 #include "engine/animation/AnimationReceivers.h"
