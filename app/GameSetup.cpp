@@ -4,6 +4,7 @@
 #include "src/core/CoreModule.h"
 #include "src/game/GameTypes.h"
 #include "src/ui/UiTypes.h"
+#include "src/camera/CameraTypes.h"
 
 namespace App {
 
@@ -14,6 +15,7 @@ void RegisterAllTypes()
     Core::RegisterCoreTypes(registry);
     Game::RegisterGameTypes(registry);
     UI::RegisterUiTypes(registry);
+    Controller::Camera::RegisterCameraTypes(registry);
 }
 
 void ResetDomains()

@@ -7,6 +7,7 @@
 #include "src/core/EventHandler.h"
 #include "src/game/GameTypes.h"
 #include "src/ui/UiTypes.h"
+#include "src/camera/CameraTypes.h"
 
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
@@ -31,6 +32,7 @@ inline void RegisterAllTypes()
     Core::RegisterCoreTypes(r);
     Game::RegisterGameTypes(r);
     UI::RegisterUiTypes(r);
+    Controller::Camera::RegisterCameraTypes(r);
 }
 
 // Turns a std::function into a ListenerList/bus delegate; the function lives in the test.
