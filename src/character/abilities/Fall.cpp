@@ -64,13 +64,14 @@ bool Fall::CanStopAbility()
     return !locomotion || locomotion->IsGrounded();
 }
 
-void Fall::OnAbilityStarted() { Listen(true); }
-
-void Fall::OnAbilityStopped() { Listen(false); }
+// The grounded event matters only while falling, but the listener stays from awake to destruction:
+// subscribing on every start would rebuild the bus's list for the character at each fall (an
+// allocation per fall in steady play). Events outside a fall are ignored, as if not listened to.
+void Fall::OnAwake() { Listen(true); }
 
 void Fall::OnGroundedChanged(bool grounded)
 {
-    if (grounded) {
+    if (grounded && IsActive()) {
         StopAbility();
     }
 }

@@ -21,8 +21,7 @@ public:
 
     bool CanStartAbility() override;
     bool CanStopAbility() override;
-    void OnAbilityStarted() override;
-    void OnAbilityStopped() override;
+    void OnAwake() override;
     void OnDestroy() override;
     // Ends the fall (unforced).
     void Land();
