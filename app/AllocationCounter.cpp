@@ -1,5 +1,10 @@
 #include "AllocationCounter.h"
 
+// Under AddressSanitizer the sanitizer owns operator new; the overlay then shows no count.
+#if defined(__SANITIZE_ADDRESS__)
+std::uint64_t App::AllocationCounter::Count() { return 0; }
+#else
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -42,3 +47,5 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+#endif

@@ -206,8 +206,11 @@ TEST_F(ScreensTest, RestartKeepsTheMapAndNextAdvancesTheProgression)
     Game::SaveManager::SetSavedMap(0);
     SceneObject& windowObject = Make("Finish");
     auto& window = windowObject.AddComponent<UIFinishWindow>();
-    auto& restart = Engine::UiObjects::Create(world, "Restart", &windowObject.GetTransform()).GetSceneObject().AddComponent<Engine::Button>();
-    auto& next = Engine::UiObjects::Create(world, "Next", &windowObject.GetTransform()).GetSceneObject().AddComponent<Engine::Button>();
+    // The buttons live outside the window so that they outlive it at the end of the test.
+    SceneObject& buttons = Make("Buttons");
+    buttons.SetActive(true);
+    auto& restart = Engine::UiObjects::Create(world, "Restart", &buttons.GetTransform()).GetSceneObject().AddComponent<Engine::Button>();
+    auto& next = Engine::UiObjects::Create(world, "Next", &buttons.GetTransform()).GetSceneObject().AddComponent<Engine::Button>();
     window.m_RestartButton = &restart;
     window.m_NextButton = &next;
     windowObject.SetActive(true);
