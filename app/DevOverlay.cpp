@@ -1,6 +1,6 @@
 #include "DevOverlay.h"
 
-#include "AllocationCounter.h"
+#include "AllocCount.h"
 
 #include "engine/core/World.h"
 #include "engine/ui/DebugLabel.h"
@@ -11,7 +11,7 @@ namespace App {
 
 void DevOverlay::EndOfFrame(float frameSeconds)
 {
-    const std::uint64_t now = AllocationCounter::Count();
+    const std::uint64_t now = AllocCounter::Count();
     m_lastFrameAllocations = now - m_allocationsAtFrameStart;
     m_allocationsAtFrameStart = now;
     m_frameSeconds = frameSeconds;

@@ -1,4 +1,8 @@
-#include "AllocCounter.h"
+#include "AllocCount.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+std::uint64_t AllocCounter::Count() { return 0; }
+#else
 
 #include <atomic>
 #include <cstdlib>
@@ -42,3 +46,5 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+#endif

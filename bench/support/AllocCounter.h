@@ -4,12 +4,11 @@
 //
 //   for (auto _ : state) { ... }
 //   AllocCounter::Report(state, before);   // before = AllocCounter::Count() taken ahead of the loop
+#include "AllocCount.h"
+
 #include <benchmark/benchmark.h>
-#include <cstdint>
 
 namespace AllocCounter {
-
-std::uint64_t Count();
 
 // Sets state.counters["allocs"] to the allocations per iteration since `before`.
 inline void Report(benchmark::State& state, std::uint64_t before)
