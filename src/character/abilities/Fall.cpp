@@ -20,22 +20,7 @@ void Fall::OnDestroy() { Listen(false); }
 
 void Fall::Listen(bool listen)
 {
-    if (listen == m_listening) {
-        return;
-    }
-    const auto handler = Bind<&Fall::OnGroundedChanged>(this);
-    if (listen) {
-        Engine::SceneObject* character = CharacterObject();
-        if (!character) {
-            return;
-        }
-        m_listenedObject = character->GetHandle();
-        EventHandler::Subscribe(Corekit::EventScope(character), CharacterEvents::OnCharacterIsGroundedChanged, handler);
-    } else {
-        const Corekit::EventScope scope(Engine::Ref<Engine::SceneObject>::FromHandle(m_listenedObject));
-        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterIsGroundedChanged, handler);
-    }
-    m_listening = listen;
+    m_grounded.Set<&Fall::OnGroundedChanged>(this, listen ? CharacterObject() : nullptr, listen);
 }
 
 bool Fall::CanStartAbility()

@@ -32,22 +32,7 @@ void Jump::OnDestroy()
 
 void Jump::Listen(bool listen)
 {
-    if (listen == m_listening) {
-        return;
-    }
-    const auto handler = Bind<&Jump::OnGroundedChanged>(this);
-    if (listen) {
-        Engine::SceneObject* character = CharacterObject();
-        if (!character) {
-            return;
-        }
-        m_listenedObject = character->GetHandle();
-        EventHandler::Subscribe(Corekit::EventScope(character), CharacterEvents::OnCharacterIsGroundedChanged, handler);
-    } else {
-        const Corekit::EventScope scope(Engine::Ref<Engine::SceneObject>::FromHandle(m_listenedObject));
-        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterIsGroundedChanged, handler);
-    }
-    m_listening = listen;
+    m_grounded.Set<&Jump::OnGroundedChanged>(this, listen ? CharacterObject() : nullptr, listen);
 }
 
 void Jump::CancelCheck()

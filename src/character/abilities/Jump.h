@@ -12,6 +12,7 @@
 // While it runs, Fall cannot start. While the push still rises (external force y above 0.5) the
 // ground snap may not pull the character back down: the step keeps at least the push's share.
 #include "src/character/abilities/Ability.h"
+#include "src/character/abilities/GroundedSubscription.h"
 #include "src/core/Scheduler.h"
 
 namespace Controller::Character::Abilities {
@@ -45,8 +46,7 @@ private:
 
     bool m_jumping = false;
     bool m_jumpApplied = false;
-    bool m_listening = false;
-    Engine::Handle m_listenedObject;
+    GroundedSubscription m_grounded;
     Corekit::ScheduledEvent m_check;
 };
 
