@@ -11,8 +11,6 @@
 
 namespace Controller::Character::Abilities {
 
-using Corekit::Bind;
-using Corekit::EventHandler;
 
 Fall::~Fall() { Listen(false); }
 

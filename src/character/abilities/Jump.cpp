@@ -13,7 +13,6 @@
 namespace Controller::Character::Abilities {
 
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 Jump::~Jump()
 {
