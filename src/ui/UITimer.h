@@ -45,7 +45,7 @@ public:
     int Value() const { return value; }
     // Sets the value and redraws the text.
     void SetValue(int newValue);
-    // The counter is running (the spec's IsEnabled; Component::IsEnabled is the component switch).
+    // The counter is running (named so because Component::IsEnabled is the component's own switch).
     bool IsRunning() const { return m_running; }
     Engine::Text* TimerText() const { return m_timerText.Get(); }
 

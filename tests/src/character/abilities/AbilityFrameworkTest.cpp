@@ -31,7 +31,7 @@ struct ProbeSpec {
 
 class AbilityFrameworkTest : public AssetsFixture {
 protected:
-    // A character with an animated monitor and one probe per spec, in list order.
+    // A character with an animated monitor and one probe per described ability, in list order.
     CharacterAbilities& Build(const std::vector<ProbeSpec>& specs)
     {
         Engine::SceneObject& hero = MakeInactive("Hero");
