@@ -46,6 +46,7 @@ void AssetStore::SetMainRoot(std::string root)
         main.m_root = std::move(root);
         main.m_assets.clear();
         main.m_templates.clear();
+        main.m_otherDocuments.clear();
     }
 }
 
@@ -68,6 +69,7 @@ void AssetStore::Clear()
     std::lock_guard lock(m_mutex);
     m_assets.clear();
     m_templates.clear();
+    m_otherDocuments.clear();
 }
 
 void AssetStore::Report(const std::string& line)
@@ -175,8 +177,31 @@ const DataAsset* AssetStore::LoadAsset(std::string_view path, const TypeInfo* ex
     return asset;
 }
 
+bool AssetStore::IsOtherDocument(const std::string& path)
+{
+    // Read once per path: cached assets are known to be assets, and known templates and scenes
+    // are remembered, so a repeated LoadAll reads no file again.
+    if (m_assets.count(path)) {
+        return false;
+    }
+    if (m_otherDocuments.count(path)) {
+        return true;
+    }
+    std::ifstream in(FilePathOf(path));
+    const nlohmann::json peek = nlohmann::json::parse(in, nullptr, false);
+    if (peek.is_object() && peek.contains("type") && peek["type"].is_string()) {
+        const std::string type = peek["type"].get<std::string>();
+        if (type == "Template" || type == "Scene") {
+            m_otherDocuments.insert(path);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<const DataAsset*> AssetStore::LoadAllAssets(std::string_view folder, const TypeInfo* expected)
 {
+    std::lock_guard lock(m_mutex);
     std::vector<const DataAsset*> out;
     std::string dir(folder);
     while (!dir.empty() && dir.back() == '/') {
@@ -196,17 +221,8 @@ std::vector<const DataAsset*> AssetStore::LoadAllAssets(std::string_view folder,
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = dir.empty() ? name : dir + "/" + name;
-        nlohmann::json peek;
-        {
-            // Skip templates and scenes kept beside the assets.
-            std::ifstream in(FilePathOf(path));
-            peek = nlohmann::json::parse(in, nullptr, false);
-            if (peek.is_object() && peek.contains("type") && peek["type"].is_string()) {
-                const std::string type = peek["type"].get<std::string>();
-                if (type == "Template" || type == "Scene") {
-                    continue;
-                }
-            }
+        if (IsOtherDocument(path)) {
+            continue;   // a template or scene kept beside the assets
         }
         const DataAsset* asset = LoadAsset(path, nullptr);
         if (!asset) {

@@ -73,6 +73,7 @@ public:
 
 private:
     void Report(const std::vector<std::string>& lines);
+    bool IsOtherDocument(const std::string& path);
     void Report(const std::string& line);
 
     std::string m_root;
@@ -80,6 +81,7 @@ private:
     std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> m_assets;     // null: failed
     std::map<std::string, std::unique_ptr<Template>, std::less<>> m_templates;   // null: failed
     std::set<std::string, std::less<>> m_loading;                                 // cycle guard
+    std::set<std::string, std::less<>> m_otherDocuments;                          // templates, scenes
     std::function<void(const std::string&)> m_sink;
 };
 
