@@ -1,5 +1,7 @@
 #pragma once
-// A fresh folder under /tmp for one test, removed with everything in it when the test ends.
+// Files and folders for the platform tests.
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,31 +12,7 @@
 
 namespace Engine::Testing {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/fivefold-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr) << "mkdtemp failed";
-        m_path = made ? made : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty()) {
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using TempDir = TestSupport::TempDir;
 
 inline std::string ReadFile(const std::string& path)
 {

@@ -6,6 +6,8 @@
 #include "engine/platform/Log.h"
 #include "src/core/CoreModule.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,31 +45,6 @@ protected:
     Engine::World& world = *m_world;
 };
 
-// A folder under the system temp dir, removed with the object.
-class TempDir {
-public:
-    TempDir()
-    {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("fivefold-core-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-    void Write(const std::string& relative, const std::string& text) const
-    {
-        const auto file = m_path / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using TempDir = TestSupport::TempDir;
 
 } // namespace CoreTest

@@ -235,7 +235,7 @@ TEST_F(CorePool, AuthoredPoolsPreloadBeforeTheFirstFrame)
     dir.Write("Bots/Timing.json",
               R"({"type": "CoreTestTiming", "m_Reaction": {"min": 0.2, "max": 0.5}, "m_Burst": {"min": 2, "max": 4}})");
 
-    Engine::AssetStore store(dir.Path().string());
+    Engine::AssetStore store(dir.Path());
     std::vector<std::unique_ptr<SceneObject>> roots;
     ASSERT_TRUE(store.ReadScene("Scenes/Map", roots));
     Engine::Scene& map = world.CreateScene("Map");

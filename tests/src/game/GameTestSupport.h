@@ -22,6 +22,8 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/RenderTypes.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,29 +49,7 @@ inline void RegisterAllTypes()
     Game::RegisterGameTypes(r);
 }
 
-// A folder under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/fivefold-game-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_path = made ? made : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty()) {
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+using TempDir = TestSupport::TempDir;
 
 // A camera stand-in that records what the game asks of it.
 class RecordingCameraRig final : public Controller::Character::ICameraRig {
