@@ -1,6 +1,7 @@
 // The shipped camera rig on the shipped player template in a skin: the spawn takes the camera
 // (first person from a fresh store), the mouse turns character and camera together, the switch
 // button and its key go to third person and back, and crouching lowers the view.
+#include "support/InputEvents.h"
 #include "tests/src/game/GameTestSupport.h"
 
 #include "src/camera/CameraController.h"
@@ -85,13 +86,7 @@ protected:
         e.motion.xrel = dx;
         input.HandleEvent(e);
     }
-    void Key(SDL_Scancode code, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = code;
-        input.HandleEvent(e);
-    }
+    void Key(SDL_Scancode code, bool down) { TestSupport::SendKey(input, code, down); }
     Transform* Head() const
     {
         return character->GetSceneObject().GetComponent<Animator>()->GetBoneTransform(HumanBone::Head);

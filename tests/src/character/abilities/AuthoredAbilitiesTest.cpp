@@ -1,6 +1,7 @@
 // The authored ability lists and the character animation controller: the controller and its
 // clips validate and declare the game's parameters; the player jumps, crouches and sprints from
 // the keyboard with the animation following; a bot falls off an edge in its fall state.
+#include "support/InputEvents.h"
 #include "../../game/GameTestSupport.h"
 
 #include "src/character/BaseCharacter.h"
@@ -64,13 +65,7 @@ protected:
         character->SkinHandler()->SetSkin(world.Instantiate(skin->GetRoot()).GetComponent<CharacterSkin>());
         return *character;
     }
-    void Key(SDL_Scancode code, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = code;
-        input.HandleEvent(e);
-    }
+    void Key(SDL_Scancode code, bool down) { TestSupport::SendKey(input, code, down); }
     void Tap(SDL_Scancode code)
     {
         Key(code, true);

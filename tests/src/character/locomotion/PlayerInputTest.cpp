@@ -1,5 +1,6 @@
 // PlayerInput and TouchControlsInput over the engine's input: platform names, touch names with
 // the platform standing in while a touch control is idle, and silence while disabled.
+#include "support/InputEvents.h"
 #include "src/character/input/PlayerInput.h"
 
 #include "engine/core/SceneObject.h"
@@ -47,13 +48,7 @@ protected:
     }
     ~PlayerInputs() override { world.RemoveSystem(input); }
 
-    void Key(SDL_Scancode code, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = code;
-        input.HandleEvent(e);
-    }
+    void Key(SDL_Scancode code, bool down) { TestSupport::SendKey(input, code, down); }
     void Finger(Uint32 type, SDL_FingerID id, float x, float y)
     {
         SDL_Event e{};

@@ -1,5 +1,6 @@
 // The authored player and bot templates on a small course: they stand, walk at the authored
 // speed from the keyboard, climb a ramp and a step, fall off an edge and land.
+#include "support/InputEvents.h"
 #include "src/character/input/PlayerInput.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/character/locomotion/CharacterLocomotionHandler.h"
@@ -59,13 +60,7 @@ protected:
         character->TurnTo(yaw);
         return *character;
     }
-    void Key(SDL_Scancode code, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = code;
-        input.HandleEvent(e);
-    }
+    void Key(SDL_Scancode code, bool down) { TestSupport::SendKey(input, code, down); }
     void Seconds(float s)
     {
         for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) {
