@@ -141,23 +141,35 @@ private:
 // how to copy each component type's fields). Used by World::Instantiate and the object pool.
 std::unique_ptr<SceneObject> CloneHierarchy(const SceneObject& original);
 
+namespace Detail {
+// Depth-first, in hierarchy order: the first enabled T on an active object below `o`.
+template <typename T>
+T* FirstActiveAndEnabled(const SceneObject& o)
+{
+    if (!o.IsActiveInHierarchy()) {
+        return nullptr;
+    }
+    for (int i = 0; i < o.GetComponentCount(); ++i) {
+        if (auto* typed = dynamic_cast<T*>(&o.GetComponentAt(i)); typed && typed->IsActiveAndEnabled()) {
+            return typed;
+        }
+    }
+    for (const Transform* child : o.GetTransform().GetChildren()) {
+        if (T* found = FirstActiveAndEnabled<T>(child->GetSceneObject())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace Detail
+
 template <typename T>
 T* World::FindFirstObjectOfType() const
 {
-    std::vector<T*> found;
     for (const auto& scene : m_scenes) {
         for (SceneObject* root : scene->GetRootObjects()) {
-            if (T* c = root->GetComponentInChildren<T>(false)) {
-                if (c->IsActiveAndEnabled()) {
-                    return c;
-                }
-                found.clear();
-                root->GetComponentsInChildren<T>(found, false);
-                for (T* candidate : found) {
-                    if (candidate->IsActiveAndEnabled()) {
-                        return candidate;
-                    }
-                }
+            if (T* found = Detail::FirstActiveAndEnabled<T>(*root)) {
+                return found;
             }
         }
     }
