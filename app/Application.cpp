@@ -28,9 +28,6 @@
 
 #include <SDL.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -106,12 +103,6 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                                "  fivefold -batchmode -nographics --matches 1");
             return 2;
         }
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's drivers keep allocations until exit and are unloaded before the leak check,
-        // where no suppression can name them: sanitizer runs with a window skip the leak check
-        // (headless runs keep it).
-        __lsan_disable();
-#endif
         window = std::make_unique<Engine::Window>();
         if (!window->Open({})) {
             return 2;

@@ -15,9 +15,6 @@
 #include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DebugLabel.h"
 #include "engine/ui/Image.h"
@@ -71,12 +68,6 @@ class Drawing : public ::testing::Test {
 protected:
     void Open(bool gles = false)
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software drivers keep allocations until exit and are unloaded before the leak
-        // check runs, so their stacks cannot even be named in a suppression. Each test runs in
-        // its own process: from here on this one stops tracking leaks.
-        __lsan_disable();
-#endif
         window = std::make_unique<Window>();
         WindowSettings settings;
         settings.width = Width;
