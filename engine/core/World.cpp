@@ -461,6 +461,16 @@ SceneObject& World::CreateObject(std::string name, Transform* parent)
     return *o;
 }
 
+SceneObject& World::CreateObject(std::string name, std::unique_ptr<Transform> transform, Transform* parent)
+{
+    auto* o = new SceneObject(std::move(name));
+    if (transform) {
+        o->ReplaceTransform(std::move(transform));
+    }
+    PlaceNewObject(*o, parent);
+    return *o;
+}
+
 SceneObject& World::Instantiate(const SceneObject& original, Transform* parent)
 {
     std::unique_ptr<SceneObject> copy = CloneHierarchy(original);

@@ -66,6 +66,8 @@ public:
     // --- objects -----------------------------------------------------------------------------
     // A new live object in the active scene (or under `parent`).
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // The same with a transform of a derived type (a RectTransform for UI made by code).
+    SceneObject& CreateObject(std::string name, std::unique_ptr<Transform> transform, Transform* parent = nullptr);
     // Copies `original` (a template root or a live object) with its hierarchy; references inside
     // the copy point at the copy. The copy is live in the active scene (or under `parent`).
     SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
