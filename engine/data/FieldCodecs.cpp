@@ -93,7 +93,7 @@ bool ReadEnum(const nlohmann::json& v, std::type_index type, long long& out, Rea
     return false;
 }
 
-bool ReadRefSpec(const nlohmann::json& v, std::string& id, std::string& component, ReadContext& ctx)
+bool ReadRefObject(const nlohmann::json& v, std::string& id, std::string& component, ReadContext& ctx)
 {
     if (!v.is_object() || !v.contains("ref") || !v["ref"].is_string()) {
         ctx.Error("expected a reference {\"ref\": \"id\"}");
@@ -116,7 +116,7 @@ bool ReadRefSpec(const nlohmann::json& v, std::string& id, std::string& componen
     return true;
 }
 
-bool ReadPathSpec(const nlohmann::json& v, const char* key, std::string& path, ReadContext& ctx)
+bool ReadPathObject(const nlohmann::json& v, const char* key, std::string& path, ReadContext& ctx)
 {
     if (!v.is_object() || v.size() != 1 || !v.contains(key) || !v[key].is_string()) {
         ctx.Error(fmt::format("expected {{\"{}\": \"path\"}}", key));

@@ -103,8 +103,8 @@ bool ReadFloats(const nlohmann::json& v, float* out, std::size_t count, ReadCont
 bool ReadQuat(const nlohmann::json& v, Quat& out, ReadContext& ctx);
 bool ReadColor(const nlohmann::json& v, Color& out, ReadContext& ctx);
 bool ReadEnum(const nlohmann::json& v, std::type_index type, long long& out, ReadContext& ctx);
-bool ReadRefSpec(const nlohmann::json& v, std::string& id, std::string& component, ReadContext& ctx);
-bool ReadPathSpec(const nlohmann::json& v, const char* key, std::string& path, ReadContext& ctx);
+bool ReadRefObject(const nlohmann::json& v, std::string& id, std::string& component, ReadContext& ctx);
+bool ReadPathObject(const nlohmann::json& v, const char* key, std::string& path, ReadContext& ctx);
 nlohmann::json WriteQuat(const Quat& q);
 nlohmann::json WriteColor(const Color& c);
 
@@ -161,7 +161,7 @@ struct ValueCodec {
             out = T();
             if (v.is_null()) return true;
             std::string id, component;
-            if (!Detail::ReadRefSpec(v, id, component, ctx)) return false;
+            if (!Detail::ReadRefObject(v, id, component, ctx)) return false;
             // The ref lives inside an object that does not move once built.
             Handle* slot = reinterpret_cast<Handle*>(&out);
             static_assert(sizeof(T) == sizeof(Handle));
@@ -171,7 +171,7 @@ struct ValueCodec {
             out = T();
             if (v.is_null()) return true;
             std::string path;
-            if (!Detail::ReadPathSpec(v, "asset", path, ctx)) return false;
+            if (!Detail::ReadPathObject(v, "asset", path, ctx)) return false;
             const DataAsset* asset = ctx.LoadAsset(path, std::type_index(typeid(Target)));
             if (!asset) return false;
             out = T(static_cast<const Target*>(asset));
@@ -179,7 +179,7 @@ struct ValueCodec {
             out = T();
             if (v.is_null()) return true;
             std::string path;
-            if (!Detail::ReadPathSpec(v, "template", path, ctx)) return false;
+            if (!Detail::ReadPathObject(v, "template", path, ctx)) return false;
             const Template* t = ctx.LoadTemplate(path);
             if (!t) return false;
             out = TemplateRef(t);
