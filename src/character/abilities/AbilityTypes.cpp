@@ -31,8 +31,16 @@ void RegisterAbilityTypes(Engine::TypeRegistry& r)
                                      {"Automatic", Stop::Automatic},
                                      {"ButtonDown", Stop::ButtonDown},
                                      {"ButtonUp", Stop::ButtonUp}});
-    r.Enum<Mode>("ObjectDetectionMode",
-                 {{"None", Mode::None}, {"Custom", Mode::Custom}, {"Trigger", Mode::Trigger}, {"Raycast", Mode::Raycast}});
+    // Bit flags: the combinations are values too, so data may name them or give their sum.
+    const auto flags = [](int bits) { return static_cast<Mode>(bits); };
+    r.Enum<Mode>("ObjectDetectionMode", {{"None", Mode::None},
+                                         {"Custom", Mode::Custom},
+                                         {"Trigger", Mode::Trigger},
+                                         {"Custom|Trigger", flags(3)},
+                                         {"Raycast", Mode::Raycast},
+                                         {"Custom|Raycast", flags(5)},
+                                         {"Trigger|Raycast", flags(6)},
+                                         {"Custom|Trigger|Raycast", flags(7)}});
 
     r.Plain<Ability>("Ability")
         .Field("m_AbilityIndexParameter", &Ability::m_AbilityIndexParameter)

@@ -5,7 +5,8 @@
 //   Controller::Character::RegisterAbilityTypes(registry);
 //
 // JSON names are the class names ("CharacterAbilities", "Jump", "AnimatorMonitor", ...); the
-// enums AbilityStartType, AbilityStopType and ObjectDetectionMode read by value name or integer.
+// enums AbilityStartType, AbilityStopType and ObjectDetectionMode read by value name or integer
+// (ObjectDetectionMode's flag combinations too: "Trigger|Raycast" or 6).
 namespace Engine {
 class TypeRegistry;
 }

@@ -7,6 +7,7 @@
 #include "src/character/BaseCharacter.h"
 #include "src/character/CharacterSkin.h"
 #include "src/character/abilities/CharacterAbilities.h"
+#include "src/character/abilities/DetectObjectBase.h"
 #include "src/character/abilities/Fall.h"
 #include "src/character/abilities/HeightChange.h"
 #include "src/character/abilities/Jump.h"
@@ -18,6 +19,7 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/DocumentReader.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
@@ -253,4 +255,36 @@ TEST_F(AuthoredAbilities, ABotFallingOffAnEdgePlaysItsFallAndStandsAgain)
     Seconds(0.5f);
     EXPECT_FALSE(InState(bot, "Fall"));
     EXPECT_TRUE(log.Entries().empty()) << Lines(log);
+}
+
+TEST_F(AuthoredAbilities, DetectionModesReadAsFlagCombinationsByNameOrSum)
+{
+    struct Case {
+        const char* value;   // as written in the data
+        int bits;            // -1: refused
+    };
+    const Case cases[] = {
+        {"\"Trigger\"", 2}, {"\"Trigger|Raycast\"", 6}, {"6", 6}, {"\"Custom|Raycast\"", 5},
+        {"7", 7},           {"8", -1},                  {"\"Raycast|Trigger\"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string text = std::string(R"({"type": "Template", "root": {"name": "Hero", "components": [
+            {"type": "CharacterAbilities", "m_Abilities": [{"type": "DetectObjectBase", "m_DetectionMode": )") +
+                                 c.value + "}]}]}}";
+        DocumentReader reader(store, "inline");
+        const std::unique_ptr<SceneObject> root = reader.ReadTemplate(nlohmann::json::parse(text));
+        if (c.bits < 0) {
+            EXPECT_EQ(root, nullptr);
+            ASSERT_FALSE(reader.GetErrors().empty());
+            EXPECT_NE(reader.GetErrors().front().find("m_DetectionMode"), std::string::npos) << reader.GetErrors().front();
+            continue;
+        }
+        ASSERT_NE(root, nullptr) << (reader.HasErrors() ? reader.GetErrors().front() : "");
+        const auto* abilities = root->GetComponent<CharacterAbilities>();
+        ASSERT_NE(abilities, nullptr);
+        const auto* detector = dynamic_cast<const DetectObjectBase*>(abilities->Abilities()[0].get());
+        ASSERT_NE(detector, nullptr);
+        EXPECT_EQ(static_cast<int>(detector->m_DetectionMode), c.bits);
+    }
 }

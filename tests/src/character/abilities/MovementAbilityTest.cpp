@@ -332,6 +332,19 @@ TEST_F(MovementAbilityTest, RaycastDetectionLooksAlongTheCharactersForwardAxis)
         world.DestroyImmediate(box.GetSceneObject());
     }
 
+    // The modes are flags: with the trigger bit the trigger rules (nothing entered it, so the
+    // box in front does not count); the custom bit leaves the ray to work.
+    using Mode = DetectObjectBase::ObjectDetectionMode;
+    BoxCollider& box = Box({0, 1, 0.8f}, {0.4f, 0.4f, 0.4f});
+    physics.SyncTransforms();
+    d.m_DetectionMode = static_cast<Mode>(static_cast<int>(Mode::Trigger) | static_cast<int>(Mode::Raycast));
+    EXPECT_FALSE(h.abilities->TryStartAbility(&d, false));
+    d.m_DetectionMode = static_cast<Mode>(static_cast<int>(Mode::Custom) | static_cast<int>(Mode::Raycast));
+    EXPECT_TRUE(h.abilities->TryStartAbility(&d, false));
+    EXPECT_EQ(d.DetectedObject(), &box.GetSceneObject());
+    h.abilities->TryStopAbility(&d, true);
+    world.DestroyImmediate(box.GetSceneObject());
+
     d.m_DetectionMode = DetectObjectBase::ObjectDetectionMode::None;
     EXPECT_TRUE(h.abilities->TryStartAbility(&d, false));   // nothing to find: always
 }
