@@ -19,7 +19,7 @@ using Stop = Ability::AbilityStopType;
 
 namespace {
 
-struct ProbeSpec {
+struct ProbeSetup {
     bool concurrent = false;
     bool multipleStarts = false;
     bool canStart = true;
@@ -32,7 +32,7 @@ struct ProbeSpec {
 class AbilityFrameworkTest : public AssetsFixture {
 protected:
     // A character with an animated monitor and one probe per described ability, in list order.
-    CharacterAbilities& Build(const std::vector<ProbeSpec>& specs)
+    CharacterAbilities& Build(const std::vector<ProbeSetup>& setups)
     {
         Engine::SceneObject& hero = MakeInactive("Hero");
         animator = &hero.AddComponent<Engine::Animator>();
@@ -40,7 +40,7 @@ protected:
         hero.AddComponent<AnimatorMonitor>();
         auto& list = hero.AddComponent<CharacterAbilities>();
         probes.clear();
-        for (const ProbeSpec& s : specs) {
+        for (const ProbeSetup& s : setups) {
             auto p = std::make_unique<Probe>(&log);
             p->concurrent = s.concurrent;
             p->multipleStarts = s.multipleStarts;
@@ -90,13 +90,13 @@ struct Op {
 };
 struct Scenario {
     const char* name;
-    std::vector<ProbeSpec> probes;
+    std::vector<ProbeSetup> probes;
     std::vector<Op> ops;
     const char* log;   // starts and stops in order
 };
 
-const ProbeSpec Plain{};
-const ProbeSpec Concurrent{.concurrent = true};
+const ProbeSetup Plain{};
+const ProbeSetup Concurrent{.concurrent = true};
 
 const Scenario Scenarios[] = {
     {"a higher priority start stops the running one; a lower one is refused",
