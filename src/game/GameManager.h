@@ -14,7 +14,8 @@
 // when a match is discarded (characters despawn themselves).
 //
 // StartGame does nothing while a match exists or while a start is already loading its map;
-// EndGame during that load cancels the start.
+// EndGame during that load cancels the start, and a start made after it is served by the load
+// still in flight (the map manager never runs two).
 #include "src/core/Singleton.h"
 #include "src/game/GameMatch.h"
 #include "src/game/NetworkManager.h"

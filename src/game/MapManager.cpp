@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Game {
 
@@ -56,22 +57,37 @@ void MapManager::StartMap(Corekit::Delegate<> onLoaded)
         onLoaded();
         return;
     }
-    Engine::StartRoutine(*this, LoadMap(m_currentMapData, onLoaded));
+    m_requestedMap = m_currentMapData;
+    m_onLoaded = onLoaded;
+    // A second routine would load the same scene twice, or two maps at once.
+    if (!m_loading) {
+        Engine::StartRoutine(*this, LoadMap());
+    }
 }
 
-Engine::Routine MapManager::LoadMap(const MapData* map, Corekit::Delegate<> onLoaded)
+void MapManager::OnDisable()
 {
-    const std::string sceneName = map->SceneName();
-    if (m_lastLoadedSceneName != sceneName) {
-        m_loading = true;
-        if (!m_lastLoadedSceneName.empty()) {
-            co_await Engine::StartRoutine(*this, UnloadSceneAsync(m_lastLoadedSceneName));
-            m_lastLoadedSceneName.clear();
+    m_loading = false;   // disabling stopped the load routine
+}
+
+Engine::Routine MapManager::LoadMap()
+{
+    m_loading = true;
+    std::string sceneName;
+    do {
+        // Read again after every load: a request made meanwhile may name another map.
+        sceneName = m_requestedMap->SceneName();
+        if (m_lastLoadedSceneName != sceneName) {
+            if (!m_lastLoadedSceneName.empty()) {
+                co_await Engine::StartRoutine(*this, UnloadSceneAsync(m_lastLoadedSceneName));
+                m_lastLoadedSceneName.clear();
+            }
+            co_await Engine::StartRoutine(*this, LoadSceneAsync(sceneName));
         }
-        co_await Engine::StartRoutine(*this, LoadSceneAsync(sceneName));
-        m_loading = false;
-    }
-    onLoaded();
+    } while (m_requestedMap->SceneName() != sceneName);
+    m_loading = false;
+    // Cleared before the call, which may start the next map already.
+    std::exchange(m_onLoaded, nullptr)();
 }
 
 Engine::Routine MapManager::LoadSceneAsync(std::string sceneName)

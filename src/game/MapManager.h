@@ -9,6 +9,10 @@
 // when it is another one), makes it the active scene, finds its Map and then calls back. A map
 // whose scene is already loaded calls back at once, in the same frame, and keeps the scene as
 // it is. At most one map scene is loaded at a time; the base scene stays.
+//
+// One load at a time: StartMap while a load runs replaces the request that load serves. When it
+// ends, the latest request's map is loaded next (at once when it is the scene just loaded) and
+// only the latest callback is called; the callbacks it replaced never are.
 #include "src/core/Delegate.h"
 #include "src/core/Singleton.h"
 #include "src/game/Map.h"
@@ -35,6 +39,7 @@ public:
     const MapData* CurrentMapData() const { return m_currentMapData; }
     // The Map of the last loaded map scene (null before one is loaded, or when it had none).
     Map* CurrentMap() const { return m_currentMap.Get(); }
+    // A map scene is loading or unloading for a StartMap that has not called back yet.
     bool IsLoading() const { return m_loading; }
 
     // Loads the current map (the first map when none is current) and calls `onLoaded`.
@@ -43,9 +48,10 @@ public:
     void OnMapCompleted();
 
     void OnCreate() override;
+    void OnDisable() override;
 
 private:
-    Engine::Routine LoadMap(const MapData* map, Corekit::Delegate<> onLoaded);
+    Engine::Routine LoadMap();
     Engine::Routine LoadSceneAsync(std::string sceneName);
     Engine::Routine UnloadSceneAsync(std::string sceneName);
 
@@ -55,6 +61,8 @@ private:
     Engine::Ref<Map> m_currentMap;
     std::shared_ptr<Engine::SceneLoadOperation> m_sceneOperation;
     std::string m_lastLoadedSceneName;
+    const MapData* m_requestedMap = nullptr;   // the map of the latest StartMap
+    Corekit::Delegate<> m_onLoaded;            // and its callback
     bool m_loading = false;
 };
 

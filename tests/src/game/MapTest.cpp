@@ -136,3 +136,63 @@ TEST_F(MapTest, ASavedIndexWithoutAMapFallsBackToTheFirst)
     EXPECT_EQ(maps->CurrentMapData(), maps->Maps().front());
     EXPECT_EQ(world.GetActiveScene()->GetName(), "Scenes/MapA");
 }
+
+namespace {
+
+// A second StartMap while the first one's scene is still loading.
+struct OverlapCase {
+    const char* name;
+    int preloaded;   // map index loaded beforehand, or -1
+    int first;
+    int second;
+    std::vector<std::string> events;
+    const char* active;
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
+class MapRequestTest : public MapTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+} // namespace
+
+TEST_P(MapRequestTest, OneLoadAtATimeAndTheLatestRequestWins)
+{
+    const OverlapCase& c = GetParam();
+    MapManager* maps = MapManager::Instance();
+    if (c.preloaded >= 0) {
+        maps->SetMap(maps->GetMapDataByIndex(c.preloaded));
+        StartAndWait(*maps);
+    }
+
+    int firstCalls = 0;
+    int secondCalls = 0;
+    auto first = [&] { ++firstCalls; };
+    auto second = [&] { ++secondCalls; };
+    maps->SetMap(maps->GetMapDataByIndex(c.first));
+    maps->StartMap(Corekit::Delegate<>::FromCallable(first));
+    StepFrames(1);
+    ASSERT_TRUE(maps->IsLoading());
+    maps->SetMap(maps->GetMapDataByIndex(c.second));
+    maps->StartMap(Corekit::Delegate<>::FromCallable(second));
+
+    ASSERT_TRUE(StepUntil([&] { return secondCalls > 0; }));
+    StepUntil([] { return false; }, 60);   // time for a second load, were one started
+    EXPECT_EQ(firstCalls, 0);
+    EXPECT_EQ(secondCalls, 1);
+    EXPECT_FALSE(maps->IsLoading());
+    EXPECT_EQ(Events(), c.events);
+    ASSERT_NE(world.GetActiveScene(), nullptr);
+    EXPECT_EQ(world.GetActiveScene()->GetName(), c.active);
+    ASSERT_NE(maps->CurrentMap(), nullptr);
+    EXPECT_EQ(maps->CurrentMap()->GetSceneObject().GetScene(), world.GetActiveScene());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlap, MapRequestTest,
+    ::testing::Values(OverlapCase{"SameMap", -1, 0, 0, {"built Scenes/MapA"}, "Scenes/MapA"},
+                      OverlapCase{"AnotherMap", -1, 0, 1, {"built Scenes/MapA", "unloaded Scenes/MapA", "built Scenes/MapB"}, "Scenes/MapB"},
+                      OverlapCase{"BackDuringAChange", 0, 1, 0,
+                                  {"built Scenes/MapA", "unloaded Scenes/MapA", "built Scenes/MapB", "unloaded Scenes/MapB",
+                                   "built Scenes/MapA"},
+                                  "Scenes/MapA"}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });

@@ -202,6 +202,52 @@ TEST_F(MatchTest, ExitWhileTheMapLoadsCancelsTheStart)
     EXPECT_TRUE(LiveCharacters().empty());
 }
 
+namespace {
+
+// What the player may do while the first map still loads, and the map the match then plays.
+struct LoadingCase {
+    const char* name;
+    void (*act)(GameManager&);
+    const char* map;
+    int savedMap;
+};
+
+void PrintTo(const LoadingCase& c, std::ostream* os) { *os << c.name; }
+
+class MatchDuringLoadTest : public MatchTest, public ::testing::WithParamInterface<LoadingCase> {};
+
+} // namespace
+
+TEST_P(MatchDuringLoadTest, ANewStartWaitsForTheLoadInFlightAndOneMatchStarts)
+{
+    const LoadingCase& c = GetParam();
+    LoadBaseScene();
+    GameManager* game = GameManager::Instance();
+    StepFrames(1);
+    ASSERT_TRUE(MapManager::Instance()->IsLoading());
+    c.act(*game);
+    EXPECT_EQ(willStart.count, 2);
+
+    ASSERT_TRUE(StepUntil([&] { return started.count > 0; }));
+    StepUntil([] { return false; }, 60);   // time for a second load or match, were one started
+    EXPECT_EQ(started.count, 1);
+    EXPECT_EQ(spawnedCount, 1);
+    EXPECT_EQ(LiveCharacters().size(), 10u);
+    std::vector<Map*> loadedMaps;
+    world.FindObjectsOfType<Map>(loadedMaps);
+    EXPECT_EQ(loadedMaps.size(), 1u);
+    ASSERT_NE(world.GetActiveScene(), nullptr);
+    EXPECT_EQ(world.GetActiveScene()->GetName(), c.map);
+    EXPECT_EQ(SaveManager::SavedMap(), c.savedMap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstLoad, MatchDuringLoadTest,
+    ::testing::Values(LoadingCase{"ExitThenStart", [](GameManager& g) { g.EndGame(); g.StartGame(); }, "Scenes/MapA", 0},
+                      LoadingCase{"Restart", [](GameManager& g) { g.Restart(); }, "Scenes/MapA", 0},
+                      LoadingCase{"NextMap", [](GameManager& g) { g.OnPlayerWin(); }, "Scenes/MapB", 1}),
+    [](const ::testing::TestParamInfo<LoadingCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MatchTest, SpawningMakesOneCharacterPerFrameOnTheGroundBelowTheOrigin)
 {
     auto& components = world.CreateObject("Components").AddComponent<GameComponents>();
