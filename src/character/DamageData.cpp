@@ -1,6 +1,7 @@
 #include "src/character/DamageData.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Controller::Character {
 
@@ -42,7 +43,19 @@ IDamageTarget* DamageData::DamageTarget() const
 void CharacterDamageProcessor::ProcessInitiatingDamage(DamageData& damageData)
 {
     // Single precision on purpose: 10 x 1.1 must stay 11, not round up to 12.
-    damageData.Amount = static_cast<int>(std::ceil(static_cast<float>(damageData.Amount) * m_InitiatingDamageMultiplier));
+    const float scaled = std::ceil(static_cast<float>(damageData.Amount) * m_InitiatingDamageMultiplier);
+    // An extreme multiplier saturates instead of wrapping (the cast of an out-of-range float is
+    // undefined); a NaN one deals nothing.
+    constexpr float IntLimit = 2147483648.0f;   // 2^31, exactly representable
+    if (std::isnan(scaled)) {
+        damageData.Amount = 0;
+    } else if (scaled >= IntLimit) {
+        damageData.Amount = std::numeric_limits<int>::max();
+    } else if (scaled < -IntLimit) {
+        damageData.Amount = std::numeric_limits<int>::min();
+    } else {
+        damageData.Amount = static_cast<int>(scaled);
+    }
 }
 
 } // namespace Controller::Character

@@ -7,12 +7,21 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace Controller::Character {
 
 using Corekit::EventHandler;
 
 namespace {
+// Hit point sums in a wider type: an authored or scripted extreme (a heal of INT_MAX, a huge
+// negative hit) must not overflow.
+int ClampToInt(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 template <typename Interface>
 Engine::Component* FindImplementation(const Engine::SceneObject& object)
 {
@@ -47,7 +56,7 @@ void Health::ApplyDamage(const DamageData& damageData)
     if (m_isInvincible || m_currentHealth <= m_MinHealth) {
         return;
     }
-    int h = m_currentHealth - damageData.Amount;
+    int h = ClampToInt(std::int64_t{m_currentHealth} - damageData.Amount);
     if (h < m_MinHealth) {
         h = 0;
     }
@@ -97,7 +106,7 @@ void Health::Heal(int amount, Engine::SceneObject* healer, Engine::Object* healO
     if (m_isInvincible) {
         return;
     }
-    m_currentHealth = std::min(m_currentHealth + amount, m_MaxHealth);
+    m_currentHealth = ClampToInt(std::min<std::int64_t>(std::int64_t{m_currentHealth} + amount, m_MaxHealth));
     // The requested amount, not what was actually added.
     EventHandler::Execute<int, Engine::SceneObject*, Engine::Object*>(Corekit::EventScope(GetSceneObject()),
                                                                       CharacterEvents::OnCharacterHeal, amount, healer,

@@ -4,6 +4,7 @@
 #include "src/character/Health.h"
 #include "src/core/EventHandler.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,10 @@ TEST_F(HealthTest, HealCapsAtMaximumButReportsTheRequestAndWorksOnTheDead)
     health->Heal(20, nullptr, nullptr, true);
     EXPECT_EQ(health->CurrentHealth(), 20);   // not refused; revival is another matter
     EXPECT_TRUE(health->IsAlive());
+
+    // The largest heal still caps at the maximum instead of wrapping round.
+    health->Heal(std::numeric_limits<int>::max(), false);
+    EXPECT_EQ(health->CurrentHealth(), 100);
 }
 
 TEST_F(HealthTest, OriginateDamageNeedsAnExistingOwner)
@@ -182,7 +187,10 @@ TEST_F(HealthTest, DamageProcessorScalesUpWithCeiling)
         int amount;
         int expected;
     };
-    const Case cases[] = {{1.5f, 15, 23}, {0.0f, 40, 0}, {1.1f, 10, 11}, {1.0f, 7, 7}};
+    const Case cases[] = {
+        {1.5f, 15, 23}, {0.0f, 40, 0}, {1.1f, 10, 11}, {1.0f, 7, 7},
+        {1e30f, 10, std::numeric_limits<int>::max()},   // saturates, never wraps to a heal
+    };
     for (const Case& c : cases) {
         processor.m_InitiatingDamageMultiplier = c.multiplier;
         DamageData d;
