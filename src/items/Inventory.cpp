@@ -50,8 +50,9 @@ int Inventory::TryAddItem(const ItemModel* model, int amount)
             continue;
         }
         const int stackMax = std::max(stack->Model()->MaxStackSize(), 1);
+        // "Everything fits" is amount <= room, written so that a huge amount cannot overflow.
         const int room = std::max(stackMax - stack->Amount(), 0);
-        const int put = stack->Amount() + amount <= stackMax ? amount : room;
+        const int put = std::min(amount, room);
         stack->ChangeAmount(stack->Amount() + put);
         amount -= put;
         if (amount == 0) {
@@ -108,8 +109,12 @@ bool Inventory::TryRemoveItem(const std::shared_ptr<Item>& item)
 
 bool Inventory::TryRemoveItemModelAmount(const ItemModel* model, int amount)
 {
+    // Nothing asked, nothing taken: a negative amount would otherwise grow the first stack.
+    if (amount <= 0) {
+        return true;
+    }
     if (!model) {
-        return amount <= 0;
+        return false;
     }
     std::vector<std::shared_ptr<Item>> emptied;
     for (const std::shared_ptr<Item>& stack : m_items) {

@@ -3,6 +3,7 @@
 #include "src/items/Inventory.h"
 #include "src/items/ItemSlot.h"
 
+#include <limits>
 #include <memory>
 
 using namespace Controller::Items;
@@ -173,9 +174,12 @@ TEST_F(InventoryTest, StartContentsAndBadAmountsLoseNothing)
     inventory->Initialize();
     EXPECT_EQ(Amounts(), (std::vector<int>{3, 1, 1}));
 
-    // A negative amount neither adds nor takes anything away from a partial stack.
+    // A negative amount neither adds nor takes anything away from a partial stack, and
+    // removing a negative amount takes nothing (rather than growing the first stack).
     EXPECT_EQ(inventory->TryAddItem(ammo, -2), 0);
     EXPECT_EQ(inventory->GetItemModelCount(ammo), 4);
+    EXPECT_TRUE(inventory->TryRemoveItemModelAmount(ammo, -2));
+    EXPECT_EQ(Amounts(), (std::vector<int>{3, 1, 1}));
 
     // A model authored with a stack size of 0 holds one per stack instead of dividing by zero.
     const ItemModel* broken = Engine::AssetStore::Main().Load<ItemModel>("Items/Broken");
@@ -183,4 +187,11 @@ TEST_F(InventoryTest, StartContentsAndBadAmountsLoseNothing)
     EXPECT_EQ(inventory->TryAddItem(broken, 2), 0);
     EXPECT_EQ(inventory->GetItemModelCount(broken), 2);
     EXPECT_EQ(inventory->Items().size(), 5u);
+
+    // The largest amount tops up the partial stack, fills the 15 free stacks and hands back
+    // the rest, without overflowing on the way.
+    const int most = std::numeric_limits<int>::max();
+    EXPECT_EQ(inventory->TryAddItem(ammo, most), most - 2 - 15 * 3);
+    EXPECT_EQ(inventory->Items().size(), 20u);
+    EXPECT_EQ(inventory->GetItemModelCount(ammo), 4 + 2 + 15 * 3);
 }
