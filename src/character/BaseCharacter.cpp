@@ -111,7 +111,7 @@ void BaseCharacter::OnRevive()
 {
     // The capsule stands up where the (ragdoll) body came to rest.
     Engine::Animator* animator = GetSceneObject().GetComponent<Engine::Animator>();
-    Engine::PhysicsBody* body = GetSceneObject().GetComponent<Engine::PhysicsBody>();
+    Engine::PhysicsBody* body = MovementBody();
     if (animator && body) {
         if (Engine::Transform* spine = animator->GetBoneTransform(Engine::HumanBone::Spine)) {
             body->SetPosition(spine->GetPosition());
@@ -125,10 +125,18 @@ void BaseCharacter::OnRevive()
     EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterRevive);
 }
 
+Engine::PhysicsBody* BaseCharacter::MovementBody() const
+{
+    if (CharacterLocomotion* locomotion = m_locomotion.Get()) {
+        return locomotion->GetPhysicsBody();
+    }
+    return GetSceneObject().GetComponent<Engine::PhysicsBody>();
+}
+
 void BaseCharacter::PlaceAt(const Engine::Vec3& position, const Engine::Quat& rotation)
 {
     CharacterLocomotion* locomotion = m_locomotion.Get();
-    Engine::PhysicsBody* body = locomotion ? locomotion->GetPhysicsBody() : GetSceneObject().GetComponent<Engine::PhysicsBody>();
+    Engine::PhysicsBody* body = MovementBody();
     Engine::Transform& node = locomotion ? locomotion->GetTransform() : GetTransform();
     if (body) {
         body->SetRotation(rotation);

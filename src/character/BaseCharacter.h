@@ -19,6 +19,9 @@
 
 #include <string>
 
+namespace Engine {
+class PhysicsBody;
+}
 namespace Controller::Network {
 class INetworkCharacter;
 }
@@ -79,6 +82,8 @@ public:
 
 private:
     void Connect(bool connect);
+    // The body that carries the capsule: the locomotion's, or the root's without a locomotion.
+    Engine::PhysicsBody* MovementBody() const;
 
     int m_actorId = 0;
     bool m_isInitialized = false;

@@ -12,6 +12,11 @@
 #include "src/items/Inventory.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/physics/PhysicsBody.h"
+
+#include <span>
+#include <string>
+#include <vector>
 
 using namespace Controller;
 using namespace Controller::Character;
@@ -35,6 +40,55 @@ protected:
     {
         return *world.Instantiate(Engine::AssetStore::Main().LoadTemplate("SkinModels/Plain")->GetRoot())
                     .GetComponent<CharacterSkin>();
+    }
+    // A skeleton of pelvis > spine_01 > head below the skin, and an avatar that maps it.
+    void AddSkeleton(CharacterSkin& skin, Engine::Avatar& avatar)
+    {
+        Engine::SceneObject& pelvis = world.CreateObject("pelvis", &skin.GetTransform());
+        Engine::SceneObject& spine = world.CreateObject("spine_01", &pelvis.GetTransform());
+        spine.GetTransform().SetLocalPosition(Engine::Vec3(0, 0.4f, 0));
+        world.CreateObject("head", &spine.GetTransform()).GetTransform().SetLocalPosition(Engine::Vec3(0, 0.6f, 0));
+        const std::pair<Engine::HumanBone, const char*> bones[] = {
+            {Engine::HumanBone::Hips, "pelvis"}, {Engine::HumanBone::Spine, "spine_01"}, {Engine::HumanBone::Head, "head"}};
+        avatar.m_Bones.clear();
+        for (const auto& [bone, name] : bones) {
+            Engine::AvatarBone& entry = avatar.m_Bones.emplace_back();
+            entry.m_Bone = bone;
+            entry.m_Name = name;
+        }
+    }
+};
+
+// A camera that is in first person and hides the head there.
+class FirstPersonRig final : public ICameraRig {
+public:
+    FirstPersonRig() { Register(this); }
+    ~FirstPersonRig() override { Unregister(this); }
+    void AttachCharacter(BaseCharacter*) override {}
+    void SetFirstPersonView(bool) override {}
+    bool IsFirstPersonView() const override { return true; }
+    bool IsFirstPersonSaved() const override { return true; }
+    void ResetRotation() override {}
+    void Move(float, float, const Engine::Vec2&) override {}
+    void ShowFinishView(const Engine::Transform&) override {}
+    std::span<const Engine::HumanBone> FirstPersonHiddenBones() const override { return m_hidden; }
+
+private:
+    static constexpr Engine::HumanBone m_hidden[] = {Engine::HumanBone::Head};
+};
+
+// A character whose hooks write down when they run.
+class ProbeCharacter final : public BaseCharacter {
+public:
+    std::vector<std::string> calls;
+    void OnNetworkCharacterSpawned() override { calls.push_back("spawned"); }
+    void OnNetworkCharacterWillDespawn() override { calls.push_back("willDespawn"); }
+    void OnNetworkCharacterDespawned() override { calls.push_back("despawned"); }
+    void OnDeath(const DamageData& d) override { calls.push_back("death " + std::to_string(d.Amount)); }
+    void OnRevive() override
+    {
+        BaseCharacter::OnRevive();
+        calls.push_back("revive");
     }
 };
 
@@ -206,13 +260,22 @@ TEST_F(CharacterTest, PerspectiveMovesOverlayPartsAndAMountKeepsTheSkeleton)
     EXPECT_EQ(arms->GetSceneObject().GetLayer(), 0);
 }
 
-TEST_F(CharacterTest, ReviveRaisesTheEventAndPutsTheSkinBack)
+TEST_F(CharacterTest, ReviveStandsTheBodyAtTheSpineRaisesTheEventAndPutsTheSkinBack)
 {
     auto& bot = Spawn<NpcCharacter>("Characters/Bot");
+    auto& body = bot.GetSceneObject().AddComponent<Engine::PhysicsBody>();
+    body.SetKinematic(true);
+    Engine::Avatar avatar;
+    auto& animator = bot.GetSceneObject().AddComponent<Engine::Animator>();
     bot.Initialize(1);
     CharacterSkin& skin = MakeSkin();
+    AddSkeleton(skin, avatar);
+    animator.m_Avatar = &avatar;
     bot.SkinHandler()->SetSkin(&skin);
     skin.GetTransform().SetLocalPosition(Engine::Vec3(0, -1, 2));   // where a ragdoll left it
+    Engine::Transform* spine = animator.GetBoneTransform(Engine::HumanBone::Spine);
+    ASSERT_NE(spine, nullptr);
+    const Engine::Vec3 restingSpine = spine->GetPosition();
 
     int revived = 0;
     auto onRevive = [&] { ++revived; };
@@ -224,7 +287,74 @@ TEST_F(CharacterTest, ReviveRaisesTheEventAndPutsTheSkinBack)
     health->Revive();
     EXPECT_EQ(revived, 1);
     EXPECT_EQ(health->CurrentHealth(), 100);
+    EXPECT_EQ(body.GetPosition(), restingSpine);
     EXPECT_EQ(skin.GetTransform().GetLocalPosition(), Engine::Vec3(0.0f));
+    EventHandler::Clear();
+}
+
+TEST_F(CharacterTest, HooksFollowTheNetworkAndHealthNoticesUntilTheHubGoes)
+{
+    Engine::SceneObject& object = world.CreateObject("Probe");
+    auto& network = object.AddComponent<Network::NetworkCharacter>();
+    auto& health = object.AddComponent<CharacterHealth>();
+    auto& probe = object.AddComponent<ProbeCharacter>();
+
+    probe.Initialize(7);   // the spawned notice comes from inside Initialize, for a non-owner too
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"spawned"}));
+    health.ApplyDamage(150, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
+    health.Revive();
+    network.Despawn();
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"spawned", "death 150", "revive", "willDespawn", "despawned"}));
+
+    // A hub removed from a living object takes all four connections with it.
+    Engine::SceneObject& other = world.CreateObject("Hubless");
+    auto& otherNetwork = other.AddComponent<Network::NetworkCharacter>();
+    auto& otherHealth = other.AddComponent<CharacterHealth>();
+    auto& gone = other.AddComponent<ProbeCharacter>();
+    world.DestroyImmediate(gone);
+    EXPECT_EQ(otherNetwork.OnSpawned()->Count() + otherNetwork.OnWillDespawn()->Count() + otherNetwork.OnDespawned()->Count(), 0u);
+    EXPECT_EQ(otherHealth.OnReviveEvent.Count(), 0u);
+    Engine::Log::ScopedCapture capture;
+    otherHealth.ApplyDamage(150, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
+    EXPECT_TRUE(capture.Entries().empty());   // no stale death listener to drop
+    EventHandler::Clear();
+}
+
+TEST_F(CharacterTest, AMountedSkinHandsOverItsAvatarAndTheLocalPlayerSeesItInFirstPerson)
+{
+    FirstPersonRig rig;
+    auto& me = Spawn<PlayerCharacter>("Characters/Player");
+    auto& animator = me.GetSceneObject().AddComponent<Engine::Animator>();
+    me.Initialize(0);
+
+    CharacterSkin& skin = MakeSkin();
+    Engine::Avatar avatar;
+    AddSkeleton(skin, avatar);
+    skin.GetSceneObject().AddComponent<Engine::Animator>().m_Avatar = &avatar;
+    me.SkinHandler()->SetSkin(&skin);
+
+    // The character's animator now drives the skin's skeleton; the skin's own one is gone.
+    EXPECT_EQ(animator.m_Avatar.Get(), &avatar);
+    EXPECT_EQ(skin.GetSceneObject().GetComponent<Engine::Animator>(), nullptr);
+    Engine::Transform* head = animator.GetBoneTransform(Engine::HumanBone::Head);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->GetParent()->GetParent()->GetParent(), &skin.GetTransform());   // pelvis > spine_01 > head
+
+    // Mounted while the camera is in first person: overlay parts on layer 6, the head hidden.
+    Engine::Transform* arms = skin.GetTransform().Find("Arms");
+    ASSERT_NE(arms, nullptr);
+    EXPECT_EQ(arms->GetSceneObject().GetLayer(), 6);
+    EXPECT_EQ(head->GetLocalScale(), Engine::Vec3(0.0f));
+    EventHandler::Execute(Corekit::EventScope(me.GetSceneObject()), CharacterEvents::OnPerspectiveChanged, false);
+    EXPECT_EQ(arms->GetSceneObject().GetLayer(), 0);
+    EXPECT_EQ(head->GetLocalScale(), Engine::Vec3(1.0f));
+
+    // A bot's skin is not the camera's business.
+    auto& bot = Spawn<NpcCharacter>("Characters/Bot");
+    bot.Initialize(1);
+    CharacterSkin& botSkin = MakeSkin();
+    bot.SkinHandler()->SetSkin(&botSkin);
+    EXPECT_EQ(botSkin.GetTransform().Find("Arms")->GetSceneObject().GetLayer(), 6);   // as authored
     EventHandler::Clear();
 }
 
