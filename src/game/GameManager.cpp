@@ -140,7 +140,12 @@ void GameManager::OnCharactersSpawned()
 void GameManager::EndGame()
 {
     Engine::StopAllRoutines(*this);
-    m_startPending = false;
+    if (m_startPending) {
+        // The map load runs on and its callback finds nothing to start: nothing else would
+        // take the load screen away.
+        m_startPending = false;
+        HideLoadScreen();
+    }
     EndMatch();
 }
 

@@ -7,6 +7,7 @@
 #include "src/core/EventHandler.h"
 #include "src/game/CharacterManager.h"
 #include "src/game/GameManager.h"
+#include "src/game/LoadScreenPresenter.h"
 #include "src/game/MapManager.h"
 #include "src/game/RoundMode.h"
 #include "src/game/SaveManager.h"
@@ -26,6 +27,19 @@ using Corekit::EventHandler;
 namespace {
 
 class Host : public Engine::Component {};
+
+// Stands in for the UI's load screen while it exists.
+struct LoadScreenRecorder final : ILoadScreenPresenter {
+    LoadScreenRecorder() { Register(this); }
+    ~LoadScreenRecorder() override { Unregister(this); }
+    void ShowLoadScreen(bool show) override
+    {
+        shown = show;
+        shows += show ? 1 : 0;
+    }
+    bool shown = false;
+    int shows = 0;
+};
 
 class MatchTest : public GameTest::GameFixture {
 protected:
@@ -61,6 +75,7 @@ protected:
     }
 
     Counter willStart, ended, started;
+    LoadScreenRecorder loadScreen;
     int spawnedCount = 0;
     bool activeWhenSpawned = true;
     std::function<void()> onSpawned = [this] {
@@ -90,6 +105,8 @@ TEST_F(MatchTest, TheFirstMatchStartsByItselfAndActivatesAfterTheReactions)
     GameManager* game = StartFirstMatch();
     EXPECT_EQ(willStart.count, 1);
     EXPECT_EQ(spawnedCount, 1);
+    EXPECT_EQ(loadScreen.shows, 1);
+    EXPECT_FALSE(loadScreen.shown);   // hidden once everybody exists
     EXPECT_FALSE(activeWhenSpawned);   // still inactive while the teams were built
     GameMatch* match = game->CurrentMatch();
     ASSERT_NE(match, nullptr);
@@ -196,8 +213,11 @@ TEST_F(MatchTest, ExitWhileTheMapLoadsCancelsTheStart)
     EXPECT_EQ(willStart.count, 1);
     game->StartGame();   // ignored while loading
     EXPECT_EQ(willStart.count, 1);
+    EXPECT_TRUE(loadScreen.shown);
     game->EndGame();
+    EXPECT_FALSE(loadScreen.shown);   // no start is left to hide it
     StepFrames(60);
+    EXPECT_FALSE(loadScreen.shown);
     EXPECT_EQ(game->CurrentMatch(), nullptr);
     EXPECT_TRUE(LiveCharacters().empty());
 }
@@ -239,6 +259,7 @@ TEST_P(MatchDuringLoadTest, ANewStartWaitsForTheLoadInFlightAndOneMatchStarts)
     ASSERT_NE(world.GetActiveScene(), nullptr);
     EXPECT_EQ(world.GetActiveScene()->GetName(), c.map);
     EXPECT_EQ(SaveManager::SavedMap(), c.savedMap);
+    EXPECT_FALSE(loadScreen.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
