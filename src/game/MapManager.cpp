@@ -40,7 +40,9 @@ const MapData* MapManager::GetMapDataByIndex(int index)
 void MapManager::OnMapCompleted()
 {
     int saved = SaveManager::SavedMap() + 1;
-    if (saved >= static_cast<int>(Maps().size())) {
+    // A stored index below 0 names no map either: without this it would take several moves on
+    // to reach the progression again.
+    if (saved < 0 || saved >= static_cast<int>(Maps().size())) {
         saved = 0;
     }
     SaveManager::SetSavedMap(saved);

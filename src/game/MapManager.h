@@ -44,7 +44,8 @@ public:
 
     // Loads the current map (the first map when none is current) and calls `onLoaded`.
     void StartMap(Corekit::Delegate<> onLoaded);
-    // Advances the saved map index (wrapping after the last map) and makes that map current.
+    // Advances the saved map index (wrapping after the last map, and to 0 from an index that
+    // names no map) and makes that map current.
     void OnMapCompleted();
 
     void OnCreate() override;

@@ -127,6 +127,22 @@ TEST_F(MapTest, TheProgressionWrapsAndIgnoresTheSelection)
     EXPECT_EQ(maps->GetMapDataByIndex(7), nullptr);
 }
 
+TEST_F(MapTest, ASavedIndexThatNamesNoMapMovesOnToTheFirst)
+{
+    const struct {
+        int saved;
+        int next;
+    } cases[] = {{9, 0}, {3, 0}, {-1, 0}, {-4, 0}, {1, 2}};
+    MapManager* maps = MapManager::Instance();
+    for (const auto& c : cases) {
+        SaveManager::SetSavedMap(c.saved);
+        maps->OnMapCompleted();
+        EXPECT_EQ(SaveManager::SavedMap(), c.next) << c.saved;
+        ASSERT_NE(maps->CurrentMapData(), nullptr) << c.saved;
+        EXPECT_EQ(maps->CurrentMapData()->Index(), c.next) << c.saved;
+    }
+}
+
 TEST_F(MapTest, ASavedIndexWithoutAMapFallsBackToTheFirst)
 {
     SaveManager::SetSavedMap(9);
