@@ -6,6 +6,7 @@
 #include "src/character/network/NetworkCharacter.h"
 #include "src/core/EventHandler.h"
 #include "src/game/CharacterManager.h"
+#include "src/game/DebugControllerStart.h"
 #include "src/game/GameManager.h"
 #include "src/game/LoadScreenPresenter.h"
 #include "src/game/MapManager.h"
@@ -319,6 +320,28 @@ TEST_F(MatchTest, SpawningMakesOneCharacterPerFrameOnTheGroundBelowTheOrigin)
     ASSERT_EQ(deliveries, 2);
     for (const auto& c : delivered) {
         EXPECT_NEAR(c->GetTransform().GetPosition().y, -2.5f, 1e-4f);
+    }
+}
+
+TEST_F(MatchTest, ATestSceneCharacterStartsWithoutAMatch)
+{
+    const struct {
+        const char* templateName;
+        int actorId;
+        bool local;
+        int frameRate;
+    } cases[] = {{"Characters/Player", 0, true, 60}, {"Characters/Bot", 1, false, 30}};
+    for (const auto& c : cases) {
+        Engine::Time::SetTargetFrameRate(30);
+        const Engine::Template* original = Engine::AssetStore::Main().LoadTemplate(c.templateName);
+        ASSERT_NE(original, nullptr) << c.templateName;
+        auto& character = *world.Instantiate(original->GetRoot()).GetComponent<BaseCharacter>();
+        character.GetSceneObject().AddComponent<DebugControllerStart>();
+        StepFrames(1);
+        EXPECT_EQ(character.ActorId(), c.actorId) << c.templateName;
+        EXPECT_EQ(character.NetworkCharacter()->IsOwner(), c.local) << c.templateName;
+        EXPECT_EQ(PlayerCharacter::Local() == &character, c.local) << c.templateName;
+        EXPECT_EQ(Engine::Time::TargetFrameRate(), c.frameRate) << c.templateName;
     }
 }
 
