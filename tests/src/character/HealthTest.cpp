@@ -2,6 +2,7 @@
 
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
+#include "src/character/network/NetworkCharacter.h"
 #include "src/core/EventHandler.h"
 
 #include <limits>
@@ -66,6 +67,21 @@ protected:
 };
 
 using Log = std::vector<std::string>;
+
+// Stands in for a layer that replicates deaths.
+class RecordingHealthMonitor final : public Engine::Component, public Network::INetworkHealthMonitor {
+public:
+    void Die(const Engine::Vec3& position, const Engine::Vec3& force, Engine::SceneObject* killer) override
+    {
+        deaths.push_back({position, force, killer});
+    }
+    struct Death {
+        Engine::Vec3 position;
+        Engine::Vec3 force;
+        Engine::SceneObject* killer;
+    };
+    std::vector<Death> deaths;
+};
 
 } // namespace
 
@@ -209,4 +225,21 @@ TEST_F(HealthTest, DamageProcessorScalesUpWithCeiling)
     EXPECT_EQ(log, (Log{"damage", "originate"}));
     // A component as the attacking object names its own scene object as the originator.
     EXPECT_EQ(lastDamage.DamageOriginator()->OriginatingSceneObject(), attacker);
+}
+
+TEST_F(HealthTest, ADeathOnTheServerIsToldToTheNetworkMonitorOnce)
+{
+    Engine::SceneObject& networked = world.CreateObject("Networked");
+    networked.AddComponent<Network::NetworkCharacter>();   // the local layer is always the server
+    auto& monitor = networked.AddComponent<RecordingHealthMonitor>();
+    auto& networkedHealth = networked.AddComponent<CharacterHealth>();
+
+    networkedHealth.ApplyDamage(40, Engine::Vec3(1, 2, 3), Engine::Vec3(0, 0, 1), attacker, weapon, nullptr, true);
+    EXPECT_TRUE(monitor.deaths.empty());
+    networkedHealth.ApplyDamage(60, Engine::Vec3(1, 2, 3), Engine::Vec3(0, 0, 1), attacker, weapon, nullptr, true);
+    networkedHealth.ApplyDamage(60, Engine::Vec3(1, 2, 3), Engine::Vec3(0, 0, 1), attacker, weapon, nullptr, true);
+    ASSERT_EQ(monitor.deaths.size(), 1u);
+    EXPECT_EQ(monitor.deaths[0].position, Engine::Vec3(1, 2, 3));
+    EXPECT_EQ(monitor.deaths[0].force, Engine::Vec3(0, 0, 1));
+    EXPECT_EQ(monitor.deaths[0].killer, attacker);
 }
