@@ -11,7 +11,6 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/data/TypeRegistry.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -20,6 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 namespace Controller::Character {
 
@@ -40,6 +44,23 @@ const float WalkableNormalY = std::cos(50.0f * Engine::Math::Deg2Rad);
 // The body is moved out of the scenery it would end up in, in at most this many passes.
 constexpr int PenetrationPasses = 2;
 constexpr float PenetrationMargin = 0.01f;
+
+// The namespace-qualified class name ("Controller::Character::MovementTypes::ThirdPerson"), for
+// the log; the mangled name where the runtime cannot demangle.
+std::string QualifiedName(std::type_index type)
+{
+#if __has_include(<cxxabi.h>)
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    if (status == 0 && demangled) {
+        std::string name(demangled);
+        std::free(demangled);
+        return name;
+    }
+    std::free(demangled);
+#endif
+    return type.name();
+}
 
 float HeadingOf(const Quat& rotation)
 {
@@ -168,8 +189,7 @@ void CharacterLocomotion::SetMovementType(std::type_index type)
             return;
         }
     }
-    const Engine::TypeInfo* info = Engine::TypeRegistry::Get().Find(type);
-    Engine::Log::Error("Error: Unable to find the view type with name {}.", info ? info->GetName() : type.name());
+    Engine::Log::Error("Error: Unable to find the view type with name {}.", QualifiedName(type));
 }
 
 void CharacterLocomotion::OnAnimatorMove()

@@ -4,10 +4,14 @@
 
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
+#include "src/character/abilities/Ability.h"
+#include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/animator/AnimatorMonitor.h"
+#include "src/character/animator/AnimatorParameters.h"
 #include "src/core/EventHandler.h"
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/animation/AnimationTypes.h"
 #include "engine/animation/Animator.h"
 #include "engine/math/Math.h"
@@ -392,7 +396,8 @@ TEST_F(LocomotionStep, PerspectiveChangesPickTheMovementType)
     Log::ScopedCapture capture;
     Corekit::EventHandler::Execute(Corekit::EventScope(*only.root), CharacterEvents::OnPerspectiveChanged, false);
     EXPECT_NE(dynamic_cast<FirstPerson*>(only.locomotion->GetMovementType()), nullptr);
-    EXPECT_TRUE(capture.Contains("Unable to find the view type with name ThirdPerson."));
+    EXPECT_TRUE(capture.Contains(
+        "Error: Unable to find the view type with name Controller::Character::MovementTypes::ThirdPerson."));
 }
 
 TEST_F(LocomotionStep, RootMotionReplacesTheComputedStepWhileForced)
@@ -443,4 +448,78 @@ TEST_F(LocomotionStep, RootMotionReplacesTheComputedStepWhileForced)
         EXPECT_NEAR(moved.y, 0.0f, 1e-5f) << "no gravity, no snapping";
     }
     world.RemoveSystem(animation);
+}
+
+namespace {
+
+// An ability that only gates the input while it is active (concurrent, so that two run at once).
+class InputGate final : public Controller::Character::Abilities::Ability {
+public:
+    bool IsConcurrent() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(LocomotionStep, ActiveAbilitiesGateTheStickTheTurnAndTheWalkingAnimation)
+{
+    Log::ScopedCapture quiet;
+    AnimatorController controller;
+    for (const auto& [name, type] : {std::pair{"Horizontal", AnimatorParameterType::Float},
+                                     std::pair{"Forward", AnimatorParameterType::Float},
+                                     std::pair{"IsMoving", AnimatorParameterType::Bool}}) {
+        AnimatorParameter parameter;
+        parameter.m_Name = name;
+        parameter.m_Type = type;
+        controller.m_Parameters.push_back(parameter);
+    }
+    using P = Controller::Character::AnimatorParameters;
+    // Forward stick, heading 90; the animation direction closes 0.02 x 4 of its gap per step.
+    constexpr int StepCount = 30;
+    const float animated = 1.0f - std::pow(1.0f - Step * 4.0f, static_cast<float>(StepCount));
+    struct Case {
+        bool positional;
+        bool rotational;
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "positional " << c.positional << ", rotational " << c.rotational);
+        BoxCollider& floor = Floor();
+        Controller::Character::Abilities::CharacterAbilities* abilities = nullptr;
+        Character ch = MakeCharacter({0, 0, 0}, [&](CharacterLocomotion& l) {
+            SceneObject& o = l.GetSceneObject();
+            o.AddComponent<Animator>().m_Controller = &controller;
+            o.AddComponent<Controller::Character::AnimatorMonitor>();
+            abilities = &o.AddComponent<Controller::Character::Abilities::CharacterAbilities>();
+            // A harmless ability first: the scan looks past it.
+            abilities->m_Abilities.push_back(std::make_unique<InputGate>());
+            auto gate = std::make_unique<InputGate>();
+            gate->m_AllowPositionalInput = c.positional;
+            gate->m_AllowRotationalInput = c.rotational;
+            abilities->m_Abilities.push_back(std::move(gate));
+        });
+        for (const auto& ability : abilities->m_Abilities) {
+            ASSERT_TRUE(abilities->TryStartAbility(ability.get(), false));
+        }
+        Driver& d = Drive(ch);
+        d.input = {0, 1};
+        d.yaw = 90.0f;
+        Steps(StepCount);
+
+        const Animator* animator = ch.root->GetComponent<Animator>();
+        const float moved = Horizontal(ch.body->GetPosition());
+        if (c.positional) {
+            EXPECT_GT(moved, 0.1f);
+            EXPECT_NEAR(animator->GetFloat(P::ForwardHash), animated, 1e-3f);
+            EXPECT_TRUE(animator->GetBool(P::IsMovingHash));
+        } else {
+            EXPECT_LT(moved, 1e-3f) << "no throttle-driven movement";
+            EXPECT_EQ(animator->GetFloat(P::ForwardHash), 0.0f);
+            EXPECT_FALSE(animator->GetBool(P::IsMovingHash));
+        }
+        EXPECT_EQ(animator->GetFloat(P::HorizontalHash), 0.0f);
+        const float heading = c.rotational ? 90.0f : 0.0f;   // without the turn the body's heading wins
+        EXPECT_NEAR(ch.locomotion->Yaw(), heading, 1e-2f);
+        EXPECT_NEAR(Math::EulerAngles(ch.body->GetRotation()).y, heading, 1e-2f);
+        world.DestroyImmediate(*ch.root);
+        world.DestroyImmediate(floor.GetSceneObject());
+    }
 }
