@@ -200,6 +200,36 @@ TEST_F(LocomotionHandlers, ThirdPersonTurnsTowardsTheCameraRelativeStickAndWalks
     EXPECT_NEAR(walked.z, -walked.x, 0.02f);
 }
 
+TEST_F(LocomotionHandlers, ThirdPersonTurnsTheShortWayInSignedSteps)
+{
+    // Camera heading and stick -> the heading walked along; the first step covers rotation
+    // speed x step of the shortest turn, handed over as a change within -180..180.
+    struct Case {
+        float cameraYaw;
+        Vec2 stick;
+        float turn;   // shortest turn from heading 0 to the target
+    } cases[] = {
+        {0.0f, {-1, 0}, -90.0f},    // left
+        {90.0f, {0, -1}, -90.0f},   // towards the camera: -x
+        {-60.0f, {0, 1}, -60.0f},   // along the camera
+        {30.0f, {1, 1}, 75.0f},     // diagonal
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "camera " << c.cameraYaw << ", stick " << c.stick.x << ", " << c.stick.y);
+        BoxCollider& floor = Floor();
+        Player p = MakePlayer();
+        ThirdPerson(p.ch, c.cameraYaw);
+        p.input->axes = {{"Horizontal", c.stick.x}, {"Vertical", c.stick.y}};
+        world.Step(Step);   // the input is read after this frame's step
+        world.Step(Step);
+        EXPECT_NEAR(p.handler->Yaw(), c.turn * 5.0f * Step, 0.05f);
+        Steps(100);
+        EXPECT_NEAR(Math::DeltaAngle(Math::EulerAngles(p.ch.body->GetRotation()).y, c.turn), 0.0f, 0.5f);
+        world.DestroyImmediate(*p.ch.root);
+        world.DestroyImmediate(floor.GetSceneObject());
+    }
+}
+
 TEST_F(LocomotionHandlers, ADeadPlayerReadsNoInputButKeepsStepping)
 {
     Player p = MakePlayer({0, 5, 0});

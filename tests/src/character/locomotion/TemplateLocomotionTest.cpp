@@ -1,10 +1,14 @@
 // The authored player and bot templates on a small course: they stand, walk at the authored
-// speed from the keyboard, climb a ramp and a step, fall off an edge and land.
+// speed from the keyboard, climb a ramp and a step, fall off an edge and land; a dressed bot
+// looks from its skin's chest.
 #include "support/InputEvents.h"
 #include "src/character/input/PlayerInput.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/character/locomotion/CharacterLocomotionHandler.h"
 #include "src/character/BaseCharacter.h"
+#include "src/character/CharacterSkin.h"
+#include "src/character/input/ILookSource.h"
+#include "src/game/SkinData.h"
 
 #include "../../game/GameTestSupport.h"
 
@@ -206,4 +210,46 @@ TEST_F(TemplateLocomotion, ARecordedInputReplaysToTheSamePlace)
         replayWorld.RemoveSystem(replayInput);
     }
     std::remove(path.c_str());
+}
+
+TEST_F(TemplateLocomotion, ADressedBotLooksFromItsSkinsChest)
+{
+    Box({0, -0.5f, 0}, {40, 1, 40});
+    BaseCharacter& bot = Spawn("Characters/Bot", {2, 0, 0}, 90.0f);
+    bot.Initialize(1);
+    const auto findBone = [](Transform& root, std::string_view name) {
+        const auto find = [name](auto& self, Transform& t) -> Transform* {
+            if (t.GetSceneObject().GetName() == name) {
+                return &t;
+            }
+            for (Transform* child : t.GetChildren()) {
+                if (Transform* found = self(self, *child)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        return find(find, root);
+    };
+    // The second skin replaces a destroyed first one: the look moves onto the new chest.
+    for (const char* skinName : {"Skins/BlueScout", "Skins/RedHeavy"}) {
+        SCOPED_TRACE(skinName);
+        const auto* skinData = store.Load<Game::SkinData>(skinName);
+        ASSERT_NE(skinData, nullptr);
+        auto* skin = world.Instantiate(*skinData->SkinTemplate().Get()).GetComponent<Controller::Character::CharacterSkin>();
+        ASSERT_NE(skin, nullptr);
+        if (Controller::Character::CharacterSkin* old = bot.SkinHandler()->CurrentSkin()) {
+            world.DestroyImmediate(old->GetSceneObject());
+        }
+        bot.SkinHandler()->SetSkin(skin);
+        Seconds(0.1f);
+
+        const Controller::Character::ILookSource* look = bot.GetLocomotion()->LookSource();
+        ASSERT_NE(look, nullptr);
+        Transform* chest = findBone(skin->GetTransform(), "spine_02");   // the avatar's chest
+        ASSERT_NE(chest, nullptr);
+        EXPECT_NEAR(Math::Distance(look->GetLookPosition(), chest->GetPosition() + Vec3(0, 0.35f, 0)), 0.0f, 1e-5f);
+        EXPECT_NEAR(Math::Distance(look->GetLookDirection(), chest->Forward()), 0.0f, 1e-5f);
+        EXPECT_GT(look->GetLookPosition().y, 1.2f) << "from the chest, not the feet";
+    }
 }
