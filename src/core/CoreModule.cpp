@@ -35,7 +35,9 @@ void RegisterCoreTypes(Engine::TypeRegistry& registry)
     registry.Component<Corekit::ObjectPool>("ObjectPool").Field("m_PreloadedTemplates", &Corekit::ObjectPool::m_PreloadedTemplates);
     registry.Component<Core::Objects::LifetimeObject>("LifetimeObject").Field("lifetime", &Core::Objects::LifetimeObject::lifetime);
 
-    registry.Asset<Core::EntityModel>("EntityModel").Field("m_Title", &Core::EntityModel::m_Title);
+    registry.Asset<Core::EntityModel>("EntityModel")
+        .Field("m_Title", &Core::EntityModel::m_Title)
+        .Field("m_Sprite", &Core::EntityModel::m_Sprite);
 }
 
 } // namespace Core
