@@ -236,8 +236,10 @@ void ObjectPool::OnEnable()
     if (!s.initialized) {
         s.instance = this;
         s.initialized = true;
-        StopListening(GetInstanceId());
     }
+    // An enabled pool never reacts to scene unloads, also when it is enabled again after being
+    // disabled without an unload (else the next unload would forget a pool that is in use).
+    StopListening(GetInstanceId());
 }
 
 void ObjectPool::OnDisable()

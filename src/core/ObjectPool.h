@@ -37,8 +37,11 @@ namespace Corekit {
 
 // One entry of a pool's preload list (authored with the scene).
 struct PreloadedTemplate : Engine::Reflected {
-    Engine::TemplateRef m_Template;
-    int m_Count = 0;
+    Engine::TemplateRef m_Template;   // what to clone in advance
+    int m_Count = 0;                  // how many clones to prepare (0 or less: none)
+
+    const Engine::TemplateRef& Template() const { return m_Template; }
+    int Count() const { return m_Count; }
 };
 
 class ObjectPool final : public Engine::Component {

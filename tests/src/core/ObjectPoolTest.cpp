@@ -184,6 +184,13 @@ TEST_F(CorePool, APersistentPoolOutlivesSceneUnloadsWithItsClones)
     EXPECT_EQ(ObjectPool::Instance(), pool);
     EXPECT_TRUE(ObjectPool::IsInitialized());
     EXPECT_EQ(&ObjectPool::Get(prototype), &clone);
+
+    // Switched off and on again without an unload in between: enabled, it ignores unloads.
+    pool->GetSceneObject().SetActive(false);
+    pool->GetSceneObject().SetActive(true);
+    world.UnloadScene(world.CreateScene("NextMap"));
+    EXPECT_EQ(ObjectPool::Instance(), pool);
+    EXPECT_TRUE(ObjectPool::IsPoolObject(clone));
 }
 
 TEST_F(CorePool, ALifetimeObjectGoesBackToThePoolOnceAndOnlyOnce)
@@ -231,7 +238,9 @@ TEST_F(CorePool, AuthoredPoolsPreloadBeforeTheFirstFrame)
               R"({"type": "Template", "root": {"name": "Flash", "components": [{"type": "LifetimeObject", "lifetime": 2.5}]}})");
     dir.Write("Scenes/Map.json", R"({"type": "Scene", "objects": [{"name": "Pool", "components": [
                  {"type": "ObjectPool", "m_PreloadedTemplates": [{"m_Template": {"template": "Effects/Flash"}, "m_Count": 3}]}]}]})");
-    dir.Write("Items/Rifle.json", R"({"type": "EntityModel", "m_Title": "Assault rifle"})");
+    dir.Write("Items/Rifle.json", R"({"type": "EntityModel", "m_Title": "Assault rifle", "m_Sprite": {"asset": "Icons/Rifle"}})");
+    dir.Write("Items/Knife.json", R"({"type": "EntityModel", "m_Title": "Knife"})");
+    dir.Write("Icons/Rifle.json", R"({"type": "Sprite", "m_Texture": "Textures/Weapons.png", "m_Rect": [0, 0, 128, 64]})");
     dir.Write("Bots/Timing.json",
               R"({"type": "CoreTestTiming", "m_Reaction": {"min": 0.2, "max": 0.5}, "m_Burst": {"min": 2, "max": 4}})");
 
@@ -261,6 +270,14 @@ TEST_F(CorePool, AuthoredPoolsPreloadBeforeTheFirstFrame)
     EXPECT_EQ(rifle->Id(), "Rifle");
     EXPECT_EQ(rifle->Title(), "Assault rifle");
     EXPECT_TRUE(rifle->Equals(*rifle));
+    EXPECT_EQ(rifle->Sprite(), store.Load<Engine::Sprite>("Icons/Rifle"));
+    const auto* knife = store.Load<Core::EntityModel>("Items/Knife");
+    ASSERT_NE(knife, nullptr);
+    EXPECT_FALSE(knife->Equals(*rifle));
+    EXPECT_EQ(knife->Sprite(), nullptr);   // no icon authored
+    Core::EntityModel dressed;
+    dressed.SetIcon(rifle->Sprite());
+    EXPECT_EQ(dressed.Sprite(), rifle->Sprite());
     const auto* timing = store.Load<Timing>("Bots/Timing");
     ASSERT_NE(timing, nullptr);
     EXPECT_FLOAT_EQ(timing->m_Reaction.Max(), 0.5f);
