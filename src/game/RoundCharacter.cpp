@@ -51,7 +51,7 @@ void RoundCharacter::SetSkin(const SkinData* skinData)
     auto* character = m_character.Get();
     if (!skinData || !skinData->SkinTemplate()) {
         Engine::Log::Error("Character '{}' gets no skin: {}", GetSceneObject().GetName(),
-                           skinData ? "the skin " + skinData->Name() + " has no model" : std::string("its team has none"));
+                           skinData ? "the skin " + skinData->Name() + " has no model" : std::string("none was found for its team"));
         return;
     }
     m_skinData = skinData;

@@ -37,6 +37,7 @@ TEST_F(AuthoredDataTest, TheGameFlowDocumentsLoad)
     const RoundModeData* round = store.Load<RoundModeData>("Modes/Round");
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(BaseModeData::LoadMode(0), round);
+    EXPECT_EQ(BaseModeData::LoadMode(1), nullptr);   // no such mode
     EXPECT_EQ(round->TeamSize(), 5);
     ASSERT_EQ(round->Teams().size(), 2u);
     ASSERT_NE(round->ModeTemplate().Get(), nullptr);

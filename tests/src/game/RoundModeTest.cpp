@@ -326,6 +326,7 @@ TEST_F(RoundModeTest, InterstitialsComeAtEveryOtherDecidedRoundButNeverFirst)
     EXPECT_EQ(RoundMode::TotalRoundsPlayed(), 2);
     ASSERT_TRUE(game->CurrentMatch()->TryGetMode(mode));
     Equip();
+    EXPECT_EQ(round->Index, 1);   // every match counts its rounds from 1
     CountdownEnds();
     CountdownEnds();   // third decided round: odd
     EXPECT_EQ(ads.shown, 1);
@@ -347,4 +348,20 @@ TEST_F(RoundModeTest, MatchEndForgetsTheRoundAndStopsCountingDeaths)
     EXPECT_EQ(playing->Result, GameFinish::None);
     StepFrames(1);
     EXPECT_EQ(world.FindFirstObjectOfType<RoundMode>(), nullptr);
+}
+
+TEST_F(RoundModeTest, DataOfAnotherKindCannotStartAMatch)
+{
+    Engine::Log::ScopedCapture capture;
+    BaseModeData other;
+    auto& lone = world.CreateObject("Mode").AddComponent<RoundMode>();
+    lone.Initialize(&other);
+    EXPECT_EQ(lone.Data(), &other);
+    EXPECT_EQ(lone.RoundData(), nullptr);
+
+    EventHandler::Execute(Events::OnMatchStarted);
+    StepFrames(2);
+    EXPECT_EQ(prepares, 0);   // no teams, no scores, no rounds
+    EXPECT_EQ(lone.GetScore(nullptr), -1);
+    EXPECT_EQ(capture.Count("cannot start a match"), 1u);
 }

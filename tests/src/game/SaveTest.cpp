@@ -8,6 +8,8 @@
 
 #include "engine/platform/PreferenceStore.h"
 
+#include <fstream>
+
 using namespace Game;
 
 namespace {
@@ -69,6 +71,37 @@ TEST_F(SaveTest, OnlyAStoredOneIsTrue)
     prefs.SetInt("IsAutoshootingSaved", 2);
     EXPECT_FALSE(SaveManager::IsAutoshootingSaved());
     prefs.SetInt("IsAutoshootingSaved", 1);
+    EXPECT_TRUE(SaveManager::IsAutoshootingSaved());
+}
+
+TEST_F(SaveTest, AutoshootingReadsOffWhenTheGameDataDoesNotAllowIt)
+{
+    struct Case {
+        const char* name;
+        const char* gameData;   // null: no "GameData" at all
+    };
+    const Case cases[] = {
+        {"disabled", R"({"type": "GameData", "m_AutoShootingEnabled": false})"},
+        {"missing", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameTest::TempDir root;
+        if (c.gameData) {
+            std::ofstream(root.Path() + "/GameData.json") << c.gameData;
+        }
+        Engine::Log::ScopedCapture capture;   // the missing asset's error line
+        Engine::AssetStore::SetMainRoot(root.Path());
+        GameData::ResetCache();
+        ASSERT_EQ(GameData::Main() != nullptr, c.gameData != nullptr);
+        prefs.DeleteKey("IsAutoshootingSaved");
+        EXPECT_FALSE(SaveManager::IsAutoshootingSaved());
+        SaveManager::SetAutoshootingSaved(true);   // the choice is still kept for when it is allowed
+        EXPECT_FALSE(SaveManager::IsAutoshootingSaved());
+        EXPECT_EQ(prefs.GetInt("IsAutoshootingSaved"), 1);
+    }
+    Engine::AssetStore::SetMainRoot(GameTest::FixtureRoot);
+    GameData::ResetCache();
     EXPECT_TRUE(SaveManager::IsAutoshootingSaved());
 }
 

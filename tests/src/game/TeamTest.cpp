@@ -14,6 +14,7 @@
 #include "src/game/TeamManager.h"
 #include "src/game/TeamSpawnData.h"
 
+#include "engine/math/Math.h"
 #include "engine/physics/PhysicsTypes.h"
 
 #include <cmath>
@@ -160,6 +161,32 @@ TEST_F(TeamTest, RespawnsPutEveryoneOnDistinctPointsOnTheGroundAndReviveTheDead)
     EventHandler::Execute(Events::OnGameFinished, GameFinish::Win);
     EXPECT_EQ(respawned, 2);
     ExpectOnDistinctPoints(blue, 1.0f);
+}
+
+TEST_F(TeamTest, RespawnsTurnEveryoneToTheirPointsHeadingAndThePlayersCameraWithThem)
+{
+    GameTest::RecordingCameraRig rig;
+    StartMatch(1);   // map B: red points face 90 degrees, blue ones 270
+    const float heading[] = {90.0f, 270.0f};
+    for (const auto& ref : Members(blue)) {
+        ref->Character()->GetTransform().SetRotation(Engine::Math::Euler(0.0f, 10.0f, 0.0f));   // looking elsewhere
+    }
+    rig.yaws.clear();
+    const int resetsBefore = rig.resetRotations;
+    teams->Respawn();
+
+    const TeamData* order[] = {red, blue};
+    for (int t = 0; t < 2; ++t) {
+        for (const auto& ref : Members(order[t])) {
+            EXPECT_NEAR(Engine::Math::EulerAngles(ref->Character()->GetTransform().GetRotation()).y, heading[t], 0.1f)
+                << order[t]->DisplayName();
+        }
+    }
+    // The player's camera is reset, then turned by the point's heading, once per respawn.
+    const float mine = heading[TeamOf(*PlayerCharacter::Local()) == red ? 0 : 1];
+    EXPECT_EQ(rig.resetRotations, resetsBefore + 1);
+    ASSERT_EQ(rig.yaws.size(), 1u);
+    EXPECT_NEAR(rig.yaws[0], mine, 1e-3f);
 }
 
 TEST_F(TeamTest, TooFewPointsLeaveTheRestAndAPointOverNothingIsUsedAsIs)
