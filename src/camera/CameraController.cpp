@@ -189,6 +189,8 @@ void CameraController::SetFirstPersonView(bool firstPerson)
     firstPerson ? SetViewType<FirstPerson>() : SetViewType<ThirdPerson>();
 }
 
+void CameraController::SetRagdollView() { SetViewType<Ragdoll>(); }
+
 bool CameraController::IsFirstPersonView() const { return IsViewType<FirstPerson>(); }
 
 // --- placement -----------------------------------------------------------------------------------

@@ -114,6 +114,7 @@ public:
     // Follows the character's CharacterLocomotion (a character without one is refused with a log line).
     void AttachCharacter(Character::BaseCharacter* character) override;
     void SetFirstPersonView(bool firstPerson) override;
+    void SetRagdollView() override;
     bool IsFirstPersonView() const override;
     bool IsFirstPersonSaved() const override { return FirstPersonSaved(); }
     // The active view's ResetRotation.

@@ -28,6 +28,9 @@ public:
     virtual void AttachCharacter(BaseCharacter* character) = 0;
     // Switches to the first-person or third-person view type.
     virtual void SetFirstPersonView(bool firstPerson) = 0;
+    // Switches to the view that follows the falling body (the local player died); the living
+    // view comes back with SetFirstPersonView(IsFirstPersonSaved()). A rig without one ignores it.
+    virtual void SetRagdollView() {}
     // Whether the current view type is a first-person one.
     virtual bool IsFirstPersonView() const = 0;
     // The saved perspective setting (preference "IsFirstPerson", true when absent).

@@ -311,6 +311,32 @@ TEST_F(CameraControllerTest, FirstPersonSitsAtTheHeadRestAndLeansByTheLookDownOf
     EXPECT_EQ(controller.GetTransform().GetRotation(), held);
 }
 
+TEST_F(CameraControllerTest, FirstPersonEyeStaysAtTheHeadWhereverTheModelRootSits)
+{
+    // The model root may sit off the character's root (lowered to the feet, turned); the eye
+    // must still rest at the head plus the offset, in the model's frame.
+    struct Case {
+        Vec3 visualPosition;
+        float visualYaw;
+    };
+    const Case cases[] = {{Vec3(0.0f), 0.0f}, {Vec3(0.0f, -0.9f, 0.0f), 0.0f}, {Vec3(0.3f, 0.2f, -0.4f), 90.0f}};
+    for (const Case& k : cases) {
+        Character c = MakeCharacter(Vec3(2.0f, 0.0f, -1.0f), true);
+        c.visual->SetLocalPosition(k.visualPosition);
+        c.visual->SetLocalRotation(Math::Euler(0.0f, k.visualYaw, 0.0f));
+        CameraController& controller = MakeController(true, [](CameraController& cc) {
+            static_cast<FirstPerson*>(cc.m_ViewTypes[0].get())->m_AnchorOffset = Vec3(0.0f, 0.1f, 0.2f);
+        });
+        controller.AttachCharacter(c.locomotion);
+        controller.SetViewType<FirstPerson>();
+        controller.Move(0.0f, 0.0f, Vec2(0.0f));
+        const Vec3 eye = c.head->GetPosition() + c.visual->TransformDirection(Vec3(0.0f, 0.1f, 0.2f));
+        ExpectNear(controller.GetTransform().GetPosition(), eye);
+        world.DestroyImmediate(controller.GetSceneObject());
+        world.DestroyImmediate(*c.root);
+    }
+}
+
 TEST_F(CameraControllerTest, FirstPersonKeepsTheNearPlaneOutOfAWall)
 {
     Character c = MakeCharacter(Vec3(0.0f), true);
@@ -429,11 +455,16 @@ TEST_F(CameraControllerTest, SwitchButtonTogglesAndSavesThePerspectiveExceptWhil
     EXPECT_TRUE(controller.IsFirstPersonView());
     EXPECT_TRUE(Game::SaveManager::IsFirstPersonSaved());
 
-    // Dead: the ragdoll view holds; neither the view nor the saved choice changes.
-    controller.SetViewType<Ragdoll>();
+    // Dead (the ragdoll asks the rig): the ragdoll view holds; neither the view nor the saved
+    // choice changes. Revived: the saved perspective comes back.
+    Controller::Character::ICameraRig* rig = Controller::Character::ICameraRig::Current();
+    ASSERT_EQ(rig, &controller);
+    rig->SetRagdollView();
     button.Click();
     EXPECT_TRUE(controller.IsViewType<Ragdoll>());
     EXPECT_TRUE(Game::SaveManager::IsFirstPersonSaved());
+    rig->SetFirstPersonView(rig->IsFirstPersonSaved());
+    EXPECT_TRUE(controller.IsFirstPersonView());
 
     world.DestroyImmediate(hud);   // the click listener goes with it
     EXPECT_EQ(controller.IsFirstPersonSaved(), true);
