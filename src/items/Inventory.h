@@ -42,7 +42,8 @@ public:
     // False when the stack (by identity) is not in this inventory.
     virtual bool TryRemoveItem(const std::shared_ptr<Item>& item);
     // Takes `amount` of the kind from the stacks in order, removing the ones it empties; false
-    // when less was carried (everything of the kind is then taken).
+    // when less was carried (everything of the kind is then taken). Asking for 0 or less takes
+    // nothing and succeeds.
     virtual bool TryRemoveItemModelAmount(const ItemModel* model, int amount);
     // Removes every stack; false if one could not be removed (the rest stay).
     virtual bool ClearItems();
