@@ -138,6 +138,39 @@ TEST_F(TeamTest, BotsWearEveryTeamSkinBeforeRepeatingOneAndThePlayerItsSaved)
     }
 }
 
+TEST_F(TeamTest, TooFewCharactersAndATeamWithoutSkinsOrAreaAreLoggedAndDealtAsFarAsTheyGo)
+{
+    StartMatch();
+    TeamData bare;   // no skins and no spawn area anywhere
+    bare.m_Id = 7;
+    RoundModeData mode;
+    mode.m_Teams = {red, &bare};
+    Controller::Network::CharacterArray seven = game->CurrentMatch()->Characters();
+    seven.resize(7);
+
+    Engine::Log::ScopedCapture capture;
+    teams->BuildTeams(mode, seven);
+    EXPECT_EQ(capture.Count("fewer characters than team places"), 1u);
+    EXPECT_EQ(capture.Count("gets no skin"), 2u);   // the two dealt into the bare team
+    ASSERT_EQ(Members(red).size(), 5u);
+    ASSERT_EQ(Members(&bare).size(), 5u);
+    int bareDealt = 0;
+    for (const auto& ref : Members(&bare)) {
+        if (ref) {
+            ++bareDealt;   // (still wearing the skin of the earlier deal)
+            EXPECT_EQ(TeamOf(*ref->Character()), &bare);
+        }
+    }
+    EXPECT_EQ(bareDealt, 2);
+
+    capture.Clear();
+    teams->Respawn();   // red is placed; the bare team has nowhere to go
+    EXPECT_EQ(capture.Count("no spawn area for team"), 1u);
+    ExpectOnDistinctPoints(red, 0.0f);
+
+    teams->BuildTeams(*game->ModeData(), game->CurrentMatch()->Characters());   // the local data leaves the map
+}
+
 TEST_F(TeamTest, RespawnsPutEveryoneOnDistinctPointsOnTheGroundAndReviveTheDead)
 {
     StartMatch(1);   // map B: the ground is at y = 1, the points 2 m above it
