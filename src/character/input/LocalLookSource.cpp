@@ -64,6 +64,7 @@ void LocalLookSource::OnSpawned()
     const auto* network = dynamic_cast<Network::INetworkCharacter*>(m_networkCharacter.Get());
     if (network && network->IsOwner()) {
         // The local player looks through the camera.
+        m_leaving = true;
         if (Engine::World* world = Engine::World::TryCurrent()) {
             world->Destroy(*this);
         }
@@ -72,6 +73,9 @@ void LocalLookSource::OnSpawned()
 
 void LocalLookSource::OnCharacterSkinChanged(CharacterSkin* /*skin*/)
 {
+    if (m_leaving) {
+        return;   // announcing now would displace the camera until the end of the frame, then nothing
+    }
     if (!m_LookTransform) {
         const Engine::Animator* animator = GetSceneObject().GetComponent<Engine::Animator>();
         Engine::Transform* chest =

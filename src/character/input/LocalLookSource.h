@@ -2,7 +2,8 @@
 // LocalLookSource: a bot's look source (the local player's is the camera). It looks from its
 // look transform (authored, or the skin's chest bone, or its own root) plus a world offset,
 // along that transform's forward axis, and announces itself with "OnCharacterAttachLookSource"
-// whenever the character's skin changes. On the owned player it removes itself at spawn.
+// whenever the character's skin changes. On the owned player it removes itself at spawn (and is
+// silent from then on).
 //
 //   "components": [{"type": "LocalLookSource", "m_LookDistance": 1000, "m_PositionOffset": [0, 1, 0]}]
 #include "src/character/input/ILookSource.h"
@@ -40,6 +41,7 @@ private:
     Engine::Transform& LookTransform() const;
 
     Engine::Ref<Engine::Component> m_networkCharacter;   // the INetworkCharacter component
+    bool m_leaving = false;                              // owned: destroyed at the end of the frame
 };
 
 } // namespace Controller::Character

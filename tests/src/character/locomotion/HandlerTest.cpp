@@ -59,14 +59,6 @@ public:
     std::span<const HumanBone> FirstPersonHiddenBones() const override { return {}; }
 };
 
-class StaticLook final : public Component, public ILookSource {
-public:
-    float LookDistance() const override { return 100.0f; }
-    SceneObject* GetSourceObject() const override { return &GetSceneObject(); }
-    Vec3 GetLookPosition() const override { return GetTransform().GetPosition(); }
-    Vec3 GetLookDirection() const override { return GetTransform().Forward(); }
-};
-
 class LocomotionHandlers : public LocomotionScene {
 protected:
     struct Player {

@@ -3,6 +3,7 @@
 // character like the authored ones (dynamic body without gravity, a 1.8 m x 0.3 m capsule on a
 // child object on layer 20, both movement types) whose steps a test drives by hand or through
 // its locomotion handler.
+#include "src/character/input/ILookSource.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/character/locomotion/CharacterLocomotionHandler.h"
 #include "src/character/locomotion/LocomotionTypes.h"
@@ -50,6 +51,15 @@ public:
         }
         locomotion->UpdateLocomotion();
     }
+};
+
+// A camera-like look source: its object's position and forward axis.
+class StaticLook final : public Component, public Controller::Character::ILookSource {
+public:
+    float LookDistance() const override { return 100.0f; }
+    SceneObject* GetSourceObject() const override { return &GetSceneObject(); }
+    Vec3 GetLookPosition() const override { return GetTransform().GetPosition(); }
+    Vec3 GetLookDirection() const override { return GetTransform().Forward(); }
 };
 
 struct Character {

@@ -77,6 +77,20 @@ TEST_F(LookAndHeight, TheOwnedPlayerLetsTheCameraLookAndTheLocomotionForgetsAGon
     EXPECT_EQ(b.ch.locomotion->LookSource(), nullptr);
 }
 
+TEST_F(LookAndHeight, ASourceLeavingForTheCameraNoLongerAnnouncesItself)
+{
+    Bot b = MakeBot();
+    b.network->Initialize(true);   // owned: the source goes at the end of the frame
+    auto& camera = world.CreateObject("Camera").AddComponent<StaticLook>();
+    Corekit::EventHandler::Execute<ILookSource*>(Corekit::EventScope(*b.ch.root), CharacterEvents::OnCharacterAttachLookSource,
+                                                 &camera);
+    SkinChanged(b.ch);   // dressed in the same frame
+    EXPECT_EQ(b.ch.locomotion->LookSource(), static_cast<ILookSource*>(&camera));
+    world.Step(Step);
+    EXPECT_EQ(b.ch.root->GetComponent<LocalLookSource>(), nullptr);
+    EXPECT_EQ(b.ch.locomotion->LookSource(), static_cast<ILookSource*>(&camera));
+}
+
 TEST_F(LookAndHeight, HeightChangesKeepTheCapsuleBottomInPlace)
 {
     Bot b = MakeBot();
