@@ -92,8 +92,26 @@ void UIMapToggle::OnValueChanged(bool isOn)
         if (Game::GameManager* manager = Game::GameManager::Instance()) {
             manager->StartGame();
         }
+        SwitchOffSilently();
     }
     SetSelected(isOn);
+}
+
+void UIMapToggle::SwitchOffSilently()
+{
+    // A toggle that stays on ignores the next tap: back in the menu, the same map would no
+    // longer start. The group refuses to have none on unless it switches them all off itself;
+    // a toggle under a menu hidden meanwhile has already left its group.
+    Engine::Toggle* toggle = m_Toggle.Get();
+    if (!toggle) {
+        return;
+    }
+    if (Engine::ToggleGroup* group = toggle->GetGroup()) {
+        group->SetAllTogglesOff(false);
+    }
+    if (toggle->IsOn()) {
+        toggle->SetIsOnWithoutNotify(false);
+    }
 }
 
 void UIMapToggle::SetSelected(bool /*isSelected*/)

@@ -7,7 +7,8 @@
 //    "m_Content": {"ref": "mapList"}, "m_ToggleGroup": {"ref": "mapList", "component": "ToggleGroup"}}
 //
 // The selection marker of a toggle (m_Selected) is hidden when the toggle is made and after
-// every change: a tap starts the game, so a selected state is never shown.
+// every change: a tap starts the game, so a selected state is never shown. The tapped toggle
+// is switched off again without notice, so every later tap (on the same map too) starts a game.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/data/Template.h"
@@ -53,6 +54,7 @@ public:
 
 private:
     void ListenToToggle();
+    void SwitchOffSilently();
 
     const Game::MapData* m_Map = nullptr;
     Engine::Ref<UIMapSelector> m_Selector;

@@ -5,6 +5,7 @@
 #include "src/character/PlayerCharacter.h"
 #include "src/game/GameData.h"
 #include "src/game/GameManager.h"
+#include "src/game/MapManager.h"
 #include "src/ui/UIManager.h"
 #include "src/ui/UIMapSelector.h"
 #include "src/ui/UIRoundTimer.h"
@@ -48,6 +49,14 @@ protected:
         Engine::PreferenceStore::Instance().Close();
         std::error_code ec;
         std::filesystem::remove_all(m_prefs, ec);
+    }
+
+    bool StepUntilMatchIsActive(const Game::GameManager& game)
+    {
+        for (int i = 0; i < 120 && !(game.CurrentMatch() && game.CurrentMatch()->IsActive()); ++i) {
+            world.Step(UiTest::Frame);
+        }
+        return game.CurrentMatch() != nullptr;
     }
 
     // A tap (press and release) at a screen point, as the window would report it.
@@ -115,10 +124,7 @@ TEST_F(BaseSceneTest, TheExitAndPlayButtonsTakeTapsWhereTheyAreDrawn)
     Engine::Log::ScopedCapture quiet;   // the shipped game may not have its maps yet
     ASSERT_NE(scenes.LoadScene("Scenes/Base"), nullptr);
     Game::GameManager* game = Game::GameManager::Instance();
-    for (int i = 0; i < 120 && !(game->CurrentMatch() && game->CurrentMatch()->IsActive()); ++i) {
-        world.Step(UiTest::Frame);
-    }
-    ASSERT_NE(game->CurrentMatch(), nullptr);
+    ASSERT_TRUE(StepUntilMatchIsActive(*game));
     world.Step(UiTest::Frame);
     UIManager* screens = UIManager::Instance();
     ASSERT_TRUE(screens->m_GameUI->IsActiveSelf());
@@ -130,6 +136,17 @@ TEST_F(BaseSceneTest, TheExitAndPlayButtonsTakeTapsWhereTheyAreDrawn)
 
     Tap(Engine::Vec2(640.0f, 81.0f));    // PLAY, bottom centre of the menu
     EXPECT_FALSE(screens->m_MenuUI->IsActiveSelf());
+
+    // The first map tile starts its map at every tap, the map just played included.
+    Game::MapManager* maps = Game::MapManager::Instance();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(StepUntilMatchIsActive(*game));
+        Tap(Engine::Vec2(79.0f, 498.0f));
+        ASSERT_TRUE(screens->m_MenuUI->IsActiveSelf());
+        Tap(Engine::Vec2(380.0f, 290.0f));   // Courtyard, left of the map list
+        EXPECT_FALSE(screens->m_MenuUI->IsActiveSelf()) << round;
+        EXPECT_EQ(maps->CurrentMapData(), maps->Maps()[0]) << round;
+    }
 }
 
 TEST_F(BaseSceneTest, TheScreensDocumentsValidate)

@@ -66,6 +66,24 @@ protected:
         return coins;
     }
 
+    // A map list with the shipped toggle template, in a toggle group; its toggles in order.
+    std::vector<UIMapToggle*> MakeMapList()
+    {
+        SceneObject& list = Make("MapList");
+        Engine::RectTransform& content = Engine::UiObjects::Create(world, "Content", &list.GetTransform());
+        auto& group = content.GetSceneObject().AddComponent<Engine::ToggleGroup>();
+        auto& selector = list.AddComponent<UIMapSelector>();
+        selector.m_Content = &content;
+        selector.m_ToggleGroup = &group;
+        selector.m_ToggleTemplate = shipped.LoadTemplate("UI/MapToggle");
+        list.SetActive(true);
+        std::vector<UIMapToggle*> toggles;
+        for (Engine::Transform* child : content.GetChildren()) {
+            toggles.push_back(child->GetSceneObject().GetComponent<UIMapToggle>());
+        }
+        return toggles;
+    }
+
     void Advance(double seconds)
     {
         const double until = world.GetTime().time + seconds;
@@ -85,21 +103,11 @@ protected:
 TEST_F(SelectionTest, TappingAMapMakesItCurrentAndStartsAGameOnItWithoutTouchingTheSave)
 {
     Game::SaveManager::SetSavedMap(0);
-    SceneObject& list = Make("MapList");
-    Engine::RectTransform& content = Engine::UiObjects::Create(world, "Content", &list.GetTransform());
-    auto& group = content.GetSceneObject().AddComponent<Engine::ToggleGroup>();
-    auto& selector = list.AddComponent<UIMapSelector>();
-    selector.m_Content = &content;
-    selector.m_ToggleGroup = &group;
-    selector.m_ToggleTemplate = shipped.LoadTemplate("UI/MapToggle");
-    list.SetActive(true);
-
-    std::vector<UIMapToggle*> toggles;
+    const std::vector<UIMapToggle*> toggles = MakeMapList();
     std::vector<std::string> titles;
-    for (Engine::Transform* child : content.GetChildren()) {
-        toggles.push_back(child->GetSceneObject().GetComponent<UIMapToggle>());
-        titles.push_back(toggles.back()->m_TitleText->GetText());
-        EXPECT_FALSE(toggles.back()->m_Selected->GetSceneObject().IsActiveSelf());
+    for (UIMapToggle* toggle : toggles) {
+        titles.push_back(toggle->m_TitleText->GetText());
+        EXPECT_FALSE(toggle->m_Selected->GetSceneObject().IsActiveSelf());
     }
     ASSERT_EQ(titles, (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
     EXPECT_EQ(toggles[1]->Map(), maps->Maps()[1]);
@@ -120,6 +128,20 @@ TEST_F(SelectionTest, TappingAMapMakesItCurrentAndStartsAGameOnItWithoutTouching
     maps->OnMapCompleted();
     EXPECT_EQ(Game::SaveManager::SavedMap(), 1);
     EXPECT_EQ(maps->CurrentMapData(), maps->Maps()[1]);
+}
+
+TEST_F(SelectionTest, TheMapJustPlayedStartsAgainAtTheNextTap)
+{
+    // Alpha is loaded already, so the list (made in its scene) outlives the games.
+    const std::vector<UIMapToggle*> toggles = MakeMapList();
+    ASSERT_EQ(toggles.size(), 3u);
+    Engine::Toggle* alpha = toggles[0]->GetComponent<Engine::Toggle>();
+    for (int tap = 0; tap < 2; ++tap) {
+        alpha->OnPointerClick(Engine::PointerEvent{});
+        EXPECT_FALSE(alpha->IsOn()) << tap;
+        ASSERT_TRUE(StepUntil([&] { return game->CurrentMatch() != nullptr; })) << tap;
+        game->EndGame();
+    }
 }
 
 TEST_F(SelectionTest, TheCoinsTextFollowsTheStoreWhileEnabled)
