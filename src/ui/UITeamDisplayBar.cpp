@@ -61,9 +61,10 @@ void UITeamDisplayBarItem::Initialize(BaseCharacter& character)
     }
     Disconnect();
     m_RoundCharacter = roundCharacter;
-    if (m_IconImage) {
-        const Game::SkinData* skin = roundCharacter->GetSkinData();
-        m_IconImage->SetSprite(skin ? LoadSprite(skin->Icon()) : nullptr);
+    // A skin without a picture keeps the template's placeholder.
+    const Game::SkinData* skin = roundCharacter->GetSkinData();
+    if (const Engine::Sprite* icon = skin ? LoadSprite(skin->Icon()) : nullptr; icon && m_IconImage) {
+        m_IconImage->SetSprite(icon);
     }
     if (IsActiveAndEnabled()) {
         Connect();

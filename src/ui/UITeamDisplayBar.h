@@ -43,7 +43,8 @@ public:
     Engine::Ref<Engine::Image> m_IconImage;
 
     Game::RoundCharacter* Member() const { return m_RoundCharacter.Get(); }
-    // Binds the icon to a character; a character without a RoundCharacter is not shown.
+    // Binds the icon to a character and shows its skin's picture (the template's placeholder
+    // when the skin has none); a character without a RoundCharacter is not shown.
     void Initialize(Controller::Character::BaseCharacter& character);
 
     void OnMemberDeath(const Controller::Character::DamageData& damage);

@@ -124,8 +124,10 @@ void UIWeaponSelectItem::Initialize(UIWeaponSelect& selector, const WeaponModel&
     if (m_TitleText) {
         m_TitleText->SetText(model.Title());
     }
-    // Seam: weapon icons join when item models carry a sprite; until then the row shows the
-    // image as authored.
+    // A model without a picture keeps the row's placeholder.
+    if (m_IconImage && model.Sprite()) {
+        m_IconImage->SetSprite(model.Sprite());
+    }
     ListenToButton();
 }
 

@@ -9,7 +9,8 @@
 //                      "OnPlayerEquipRoundWeapon"; hide; cancel the automatic choice
 //
 // The list holds the game data's weapons sorted by Order (equal orders in any order), one row
-// cloned from m_ItemTemplate per weapon.
+// cloned from m_ItemTemplate per weapon, showing the model's Title and Sprite (a model without
+// a sprite keeps the row template's placeholder picture).
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"

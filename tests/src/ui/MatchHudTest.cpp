@@ -20,6 +20,7 @@
 #include "src/ui/UITeamDisplayBar.h"
 #include "src/ui/UITeamScore.h"
 #include "src/ui/UIWeaponSelect.h"
+#include "src/ui/UiHelpers.h"
 #include "src/ui/UiTypes.h"
 
 #include "engine/ui/RectTransform.h"
@@ -285,6 +286,19 @@ TEST_F(MatchHudTest, TheWeaponListIsSortedAndAChoiceArmsThePlayerAndCancelsTheAu
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Pistol", "Rifle"}));   // by Order: 1, 2
 
+    // A row shows its model's picture; the fixture's weapons have none and keep the row
+    // template's placeholder.
+    const Engine::Sprite* placeholder = weaponRows->GetChild(0)->GetSceneObject().GetComponent<UIWeaponSelectItem>()->m_IconImage->GetSprite();
+    EXPECT_NE(placeholder, nullptr);
+    Engine::Sprite picture;
+    Controller::Items::WeaponModel pictured;
+    pictured.SetIcon(&picture);
+    auto* extra = UI::CloneInto<UIWeaponSelectItem>(weapons->m_ItemTemplate, weaponRows, "test");
+    ASSERT_NE(extra, nullptr);
+    extra->Initialize(*weapons, pictured);
+    EXPECT_EQ(extra->m_IconImage->GetSprite(), &picture);
+    Engine::World::Current().DestroyImmediate(extra->GetSceneObject());
+
     Advance(2.0);
     UIWeaponSelectItem* pistol = weaponRows->GetChild(0)->GetSceneObject().GetComponent<UIWeaponSelectItem>();
     pistol->GetSceneObject().GetComponent<Engine::Button>()->Click();
@@ -352,6 +366,7 @@ TEST_F(MatchHudTest, ANewMatchRebuildsTheIconsAndADestroyedHudHearsNothing)
     for (UITeamDisplayBarItem* icon : Icons()) {
         EXPECT_EQ(std::find(first.begin(), first.end(), icon->GetInstanceId()), first.end());
         EXPECT_EQ(icon->Member()->GetTeamMember()->Team(), red);
+        EXPECT_NE(icon->m_IconImage->GetSprite(), nullptr);   // no skin picture: the placeholder stays
     }
 
     Engine::Log::ScopedCapture capture;
