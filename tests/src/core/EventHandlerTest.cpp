@@ -130,6 +130,14 @@ TEST_F(CoreEventBus, ScopedEventsReachOnlyTheirObject)
     EXPECT_EQ(EventHandler::ScopeCount(), 0u);
     EventHandler::Unsubscribe("OnCharacterDeath", onGlobal.Callback());
     EXPECT_FALSE(EventHandler::HasEvent("OnCharacterDeath"));
+
+    // Also when the last listener leaves from inside its own call: gone once the raise ends.
+    Probe leaving = MakeProbe("leaving");
+    leaving.during = [&] { EventHandler::Unsubscribe(x, "OnCharacterRevive", leaving.Callback()); };
+    EventHandler::Subscribe(x, "OnCharacterRevive", leaving.Callback());
+    EventHandler::Execute(x, "OnCharacterRevive");
+    EXPECT_EQ(journal.back(), "leaving");
+    EXPECT_FALSE(EventHandler::HasScope(x));
 }
 
 TEST_F(CoreEventBus, ListenersAreMatchedByExactDeclaredArgumentTypes)

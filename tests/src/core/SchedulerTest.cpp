@@ -147,6 +147,17 @@ TEST_F(CoreScheduler, ThePassWalksByPositionAsDocumented)
              Scheduler::Schedule(0.1f, t.Note("C"));
          },
          {"A", "C"}, {}},
+        {"a callback cancelling an earlier event: the walk steps back over the gap",
+         [](CoreScheduler& t) {
+             auto late = std::make_shared<ScheduledEvent>(Scheduler::Schedule(5.0f, t.Note("late")));
+             Scheduler::Schedule(0.1f, [&t, late] {
+                 t.journal.push_back("A");
+                 Scheduler::Cancel(*late);
+             });
+             Scheduler::Schedule(0.1f, t.Note("B"));
+             Scheduler::Schedule(0.1f, t.Note("C"));
+         },
+         {"A", "B", "C"}, {}},
         {"a callback clearing the scheduler",
          [](CoreScheduler& t) {
              Scheduler::Schedule(0.1f, [&t] {
