@@ -71,6 +71,35 @@ TEST_F(LocomotionStep, SpeedMultiplierScalesTheGainForOneStepOnly)
     EXPECT_FLOAT_EQ(ch.locomotion->SpeedMultiplier(), 1.0f);   // put back after every step
 }
 
+TEST_F(LocomotionStep, GainDampingAndForceDecayFollowTheGroundedState)
+{
+    // Full forward input settles the throttle at gain / damping; an external force decays by
+    // 1 + step x 60 x damping per step.
+    struct Case {
+        bool grounded;
+        float settled;
+        float decay;
+    } cases[] = {{true, 0.18f / 0.27f, 1.0f + Step * 60.0f * 0.1f}, {false, 0.12f / 0.3f, 1.0f + Step * 60.0f * 0.05f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grounded ? "grounded" : "airborne");
+        BoxCollider& floor = Floor();
+        Character ch = MakeCharacter({0, c.grounded ? 0.0f : 100.0f, 0});
+        Driver& d = Drive(ch);
+        d.input = {0, 1};
+        Steps(150);
+        ASSERT_EQ(ch.locomotion->IsGrounded(), c.grounded);
+        EXPECT_NEAR(ch.locomotion->MotorThrottle().z, c.settled, 1e-3f);
+        d.beforeStep = [](CharacterLocomotion& l) { l.AddForce({1, 0, 0}); };
+        Steps(1);
+        d.beforeStep = nullptr;
+        EXPECT_NEAR(ch.locomotion->ExternalForce().x, 1.0f / c.decay, 1e-4f);
+        Steps(1);
+        EXPECT_NEAR(ch.locomotion->ExternalForce().x, 1.0f / (c.decay * c.decay), 1e-4f);
+        world.DestroyImmediate(*ch.root);
+        world.DestroyImmediate(floor.GetSceneObject());
+    }
+}
+
 TEST_F(LocomotionStep, AirborneWithoutInputKeepsItsHorizontalSpeedAndFalls)
 {
     Floor();
