@@ -10,6 +10,7 @@
 #include "src/items/Inventory.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/render/Texture.h"
 
 using namespace Game;
 
@@ -50,6 +51,9 @@ TEST_F(AuthoredDataTest, TheGameFlowDocumentsLoad)
         ASSERT_NE(skins->GetTeamSkins(team), nullptr) << team->DisplayName();
         EXPECT_EQ(skins->GetTeamSkins(team)->size(), 3u);
         EXPECT_NE(skins->GetSkinData(team, team->DefaultPlayerSkin()), nullptr) << team->DisplayName();
+        for (const SkinData* skin : *skins->GetTeamSkins(team)) {
+            EXPECT_NE(Engine::Texture::Load(skin->Icon()), nullptr) << skin->Name();   // its picture in skin lists
+        }
     }
     EXPECT_TRUE(capture.Entries().empty()) << capture.Entries().front().message;
 }
