@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Physics.h"
 
 namespace Controller::Camera {
 
@@ -37,6 +38,12 @@ Engine::Vec3 ThirdPerson::Move()
     // The sphere starts one radius out, so geometry touching the anchor itself does not stop it at once.
     if (CastCollision(anchor + u * m_CollisionRadius, u, length, point, normal, hitDistance)) {
         return point + normal * m_CollisionRadius;
+    }
+    // A sweep does not see a surface its sphere starts in: with the character's back to a wall
+    // the camera would stand behind it. The line from the anchor still finds that wall.
+    Engine::RaycastHit hit;
+    if (Engine::Physics::Raycast(anchor, u, hit, length, m_CollisionLayerMask, Engine::QueryTriggers::Ignore)) {
+        return hit.point + hit.normal * m_CollisionRadius;
     }
     return desired;
 }

@@ -2,7 +2,8 @@
 // ThirdPerson: the camera over the shoulder. It orbits the anchor (the character's Visual
 // transform plus the eased anchor offset) at m_LookOffset in its own frame (x right, y up,
 // z forward: a negative z stands behind), and a sphere cast from the anchor pulls it in front
-// of whatever stands between, one collision radius off the surface.
+// of whatever stands between, one collision radius off the surface (a wall right at the
+// character's back, which the sweep starts inside, is found by a line from the anchor).
 //
 //   {"type": "ThirdPersonView", "m_AnchorOffset": [0, 1.6, 0], "m_LookOffset": [0.5, 0.1, -2.4]}
 //

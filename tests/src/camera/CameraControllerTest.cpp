@@ -246,6 +246,24 @@ TEST_F(CameraControllerTest, ThirdPersonOrbitsTheAnchorAndIsPulledInFrontOfAWall
     ExpectNear(controller.GetTransform().GetPosition(), Vec3(2.5f, 1.5f, -3.0f));
 }
 
+TEST_F(CameraControllerTest, ThirdPersonStaysOnTheCharactersSideOfAWallAtItsBack)
+{
+    // The character backs towards a wall until its capsule (radius 0.3) touches it; the camera
+    // never ends up behind the wall, however close the wall is to the anchor.
+    Character c = MakeCharacter();
+    CameraController& controller = MakeController();
+    controller.AttachCharacter(c.locomotion);
+    controller.SetViewType<ThirdPerson>();
+    for (const float gap : {1.0f, 0.5f, 0.35f, 0.3f, 0.15f}) {
+        Engine::SceneObject& wall = world.CreateObject("Wall");
+        wall.GetTransform().SetPosition(Vec3(0.0f, 1.5f, -gap - 0.25f));
+        wall.AddComponent<Engine::BoxCollider>().SetSize(Vec3(10.0f, 10.0f, 0.5f));
+        controller.Move(0.0f, 0.0f, Vec2(0.0f));
+        EXPECT_NEAR(controller.GetTransform().GetPosition().z, -gap + 0.2f, 2e-3f) << "gap " << gap;
+        world.DestroyImmediate(wall);
+    }
+}
+
 TEST_F(CameraControllerTest, RagdollFollowsTheSpineAndItsSkinChanges)
 {
     Character c = MakeCharacter(Vec3(0.0f), true);
