@@ -368,6 +368,9 @@ TEST_F(LocomotionStep, RotateAppliesAtOnceAndNormalisesTheYaw)
     });
     t.locomotion->Rotate(45.0f);
     EXPECT_NEAR(Math::EulerAngles(t.root->GetTransform().GetRotation()).y, 45.0f, 1e-2f);
+    Steps(1);   // the body takes the written rotation over instead of writing back its own
+    EXPECT_NEAR(Math::EulerAngles(t.body->GetRotation()).y, 45.0f, 1e-2f);
+    EXPECT_NEAR(Math::EulerAngles(t.root->GetTransform().GetRotation()).y, 45.0f, 1e-2f);
 }
 
 TEST_F(LocomotionStep, WithoutRotationalInputTheBodyHeadingWins)
