@@ -96,6 +96,7 @@ void RegisterFlowTypes(Engine::TypeRegistry& r)
         .Field("m_DefaultPlayerSkin", &TeamData::m_DefaultPlayerSkin)
         .Field("m_TeamColor", &TeamData::m_TeamColor);
     r.Asset<SkinData>("SkinData")
+        .Check<&SkinData::Validate>()
         .Field("m_SkinTemplate", &SkinData::m_SkinTemplate)
         .Field("m_Price", &SkinData::m_Price)
         .Field("m_SortIndex", &SkinData::m_SortIndex)
@@ -107,10 +108,12 @@ void RegisterFlowTypes(Engine::TypeRegistry& r)
         .Field("m_Index", &MapData::m_Index)
         .Field("m_SceneName", &MapData::m_SceneName);
     r.Asset<BaseModeData>("BaseModeData")
+        .Check<&BaseModeData::Validate>()
         .Field("m_Index", &BaseModeData::m_Index)
         .Field("m_ModeTemplate", &BaseModeData::m_ModeTemplate);
     r.Asset<RoundModeData>("RoundModeData")
         .Base<BaseModeData>()
+        .Check<&RoundModeData::Validate>()
         .Field("m_TeamSize", &RoundModeData::m_TeamSize)
         .Field("m_Teams", &RoundModeData::m_Teams);
 

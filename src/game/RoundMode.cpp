@@ -51,6 +51,35 @@ const BaseModeData* BaseModeData::LoadMode(std::uint8_t index)
     return nullptr;
 }
 
+void BaseModeData::Validate(std::vector<std::string>& problems) const
+{
+    const Engine::SceneObject* root = m_ModeTemplate.Get();
+    if (!root) {
+        problems.push_back("m_ModeTemplate: no mode template");
+    } else if (!root->GetComponent<BaseMode>()) {
+        problems.push_back("m_ModeTemplate: the template's root has no mode component");
+    }
+}
+
+void RoundModeData::Validate(std::vector<std::string>& problems) const
+{
+    if (m_TeamSize < 1) {
+        problems.push_back(fmt::format("m_TeamSize: {} places per team; a match needs at least 1", m_TeamSize));
+    }
+    if (m_Teams.empty()) {
+        problems.push_back("m_Teams: no teams");
+    }
+    for (std::size_t i = 0; i < m_Teams.size(); ++i) {
+        if (!m_Teams[i]) {
+            problems.push_back(fmt::format("m_Teams/{}: names no team", i));
+        } else if (std::find(m_Teams.begin(), m_Teams.begin() + static_cast<std::ptrdiff_t>(i), m_Teams[i]) !=
+                   m_Teams.begin() + static_cast<std::ptrdiff_t>(i)) {
+            // Both entries would deal into one array and score twice.
+            problems.push_back(fmt::format("m_Teams/{}: team {} is already listed", i, m_Teams[i]->DisplayName()));
+        }
+    }
+}
+
 std::vector<const TeamData*> RoundModeData::Teams() const
 {
     std::vector<const TeamData*> teams;

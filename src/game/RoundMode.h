@@ -48,6 +48,8 @@ public:
 
     // The first mode asset under "Modes/" with that index, or null.
     static const BaseModeData* LoadMode(std::uint8_t index);
+    // Authoring checks run by the asset validator: the template must hold a mode.
+    void Validate(std::vector<std::string>& problems) const;
 };
 
 class RoundModeData : public BaseModeData {
@@ -58,6 +60,8 @@ public:
     int TeamSize() const { return m_TeamSize; }
     // The authored teams, in order (missing references left out).
     std::vector<const TeamData*> Teams() const;
+    // Authoring checks: at least one place per team, and every team named once.
+    void Validate(std::vector<std::string>& problems) const;
 };
 
 class BaseMode : public Engine::Component {

@@ -1,5 +1,7 @@
 #include "src/game/SkinData.h"
 
+#include "src/character/BaseCharacter.h"   // completes the character handle CharacterSkin holds
+#include "src/character/CharacterSkin.h"
 #include "src/core/StoredPrefs.h"
 
 #include "engine/core/World.h"
@@ -25,6 +27,19 @@ bool SkinData::IsBuyed() const
 void SkinData::SetBuyed(bool bought) const
 {
     Corekit::StoredPrefs::SetBool("IsBuyed_" + Name(), bought);
+}
+
+void SkinData::Validate(std::vector<std::string>& problems) const
+{
+    const Engine::SceneObject* model = m_SkinTemplate.Get();
+    if (!model) {
+        problems.push_back("m_SkinTemplate: no skin model");
+    } else if (!model->GetComponent<Controller::Character::CharacterSkin>()) {
+        problems.push_back("m_SkinTemplate: the model's root has no CharacterSkin");
+    }
+    if (!m_Team) {
+        problems.push_back("m_Team: no team; the skin is left out of every team's list");
+    }
 }
 
 SkinManager* SkinManager::Instance()

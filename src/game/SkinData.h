@@ -38,6 +38,9 @@ public:
     bool IsBuyed() const;
     void SetBuyed(bool bought) const;
     void Buy() const { SetBuyed(true); }
+
+    // Authoring checks run by the asset validator: a skin needs a CharacterSkin model and a team.
+    void Validate(std::vector<std::string>& problems) const;
 };
 
 class SkinManager : public Engine::Component {

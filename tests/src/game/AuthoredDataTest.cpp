@@ -9,7 +9,11 @@
 #include "src/game/SkinData.h"
 #include "src/items/Inventory.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/animation/Animator.h"
+#include "engine/data/Validator.h"
 #include "engine/render/Texture.h"
 
 using namespace Game;
@@ -91,4 +95,46 @@ TEST_F(AuthoredDataTest, EverySkinMountsOnTheHumanoidSkeleton)
     bot.Initialize(2);
     EXPECT_EQ(bot.GetInventory()->Items().size(), 3u);
     EXPECT_TRUE(capture.Entries().empty()) << capture.Entries().front().message;
+}
+
+TEST(AuthoredDataChecks, TheValidatorNamesBrokenModesAndSkins)
+{
+    GameTest::RegisterAllTypes();
+    GameTest::TempDir root;
+    const std::pair<const char*, const char*> documents[] = {
+        {"Teams/Red", R"({"type": "TeamData"})"},
+        {"Modes/Template", R"({"type": "Template", "root": {"name": "M", "components": [{"type": "RoundMode"}]}})"},
+        {"Modes/NoMode", R"({"type": "Template", "root": {"name": "N"}})"},
+        {"Skins/Model", R"({"type": "Template", "root": {"name": "S", "components": [{"type": "CharacterSkin"}]}})"},
+        {"Modes/Good", R"({"type": "RoundModeData", "m_ModeTemplate": {"template": "Modes/Template"},
+                          "m_Teams": [{"asset": "Teams/Red"}]})"},
+        {"Skins/Good", R"({"type": "SkinData", "m_SkinTemplate": {"template": "Skins/Model"}, "m_Team": {"asset": "Teams/Red"}})"},
+        {"Modes/Twice", R"({"type": "RoundModeData", "m_ModeTemplate": {"template": "Modes/Template"}, "m_TeamSize": 0,
+                           "m_Teams": [{"asset": "Teams/Red"}, {"asset": "Teams/Red"}]})"},
+        {"Modes/Empty", R"({"type": "RoundModeData", "m_ModeTemplate": {"template": "Modes/NoMode"}})"},
+        {"Modes/Bare", R"({"type": "BaseModeData"})"},
+        {"Skins/Loose", R"({"type": "SkinData"})"},
+        {"Skins/NotASkin", R"({"type": "SkinData", "m_SkinTemplate": {"template": "Modes/NoMode"}, "m_Team": {"asset": "Teams/Red"}})"},
+    };
+    for (const auto& [name, text] : documents) {
+        const std::filesystem::path file = std::filesystem::path(root.Path()) / (std::string(name) + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    const std::pair<const char*, const char*> expected[] = {
+        {"Modes/Bare", "m_ModeTemplate: no mode template"},
+        {"Modes/Empty", "m_ModeTemplate: the template's root has no mode component"},
+        {"Modes/Empty", "m_Teams: no teams"},
+        {"Modes/Twice", "m_TeamSize: 0 places per team; a match needs at least 1"},
+        {"Modes/Twice", "m_Teams/1: team Red is already listed"},
+        {"Skins/Loose", "m_SkinTemplate: no skin model"},
+        {"Skins/Loose", "m_Team: no team; the skin is left out of every team's list"},
+        {"Skins/NotASkin", "m_SkinTemplate: the model's root has no CharacterSkin"},
+    };
+    std::vector<std::string> want;
+    for (const auto& [name, problem] : expected) {
+        want.push_back(root.Path() + "/" + name + ".json#: " + problem);
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Engine::ValidateAssets(root.Path()), want);
 }
