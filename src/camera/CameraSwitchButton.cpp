@@ -1,6 +1,7 @@
 #include "src/camera/CameraSwitchButton.h"
 
 #include "src/camera/CameraController.h"
+#include "src/camera/FinishViewType.h"
 #include "src/camera/FirstPerson.h"
 #include "src/camera/ThirdPerson.h"
 
@@ -46,7 +47,8 @@ void CameraSwitchButton::OnDestroy()
 void CameraSwitchButton::OnClickSwitch()
 {
     CameraController* controller = CameraController::Instance();
-    if (!controller || controller->IsViewType<Ragdoll>()) {
+    // Dead (ragdoll) or the game decided (finish view, under the finish window): the view holds.
+    if (!controller || controller->IsViewType<Ragdoll>() || controller->IsViewType<FinishViewType>()) {
         return;
     }
     const bool firstPerson = !controller->IsViewType<FirstPerson>();

@@ -448,7 +448,7 @@ TEST_F(CameraControllerTest, CrouchingEasesTheAnchorOffsetAndBackWithoutStacking
 
 // --- the switch button and the saved perspective --------------------------------------------
 
-TEST_F(CameraControllerTest, SwitchButtonTogglesAndSavesThePerspectiveExceptWhileDead)
+TEST_F(CameraControllerTest, SwitchButtonTogglesAndSavesThePerspectiveExceptWhileDeadOrFinished)
 {
     EXPECT_TRUE(CameraController::FirstPersonSaved());   // fresh install
     Character c = MakeCharacter();
@@ -483,6 +483,15 @@ TEST_F(CameraControllerTest, SwitchButtonTogglesAndSavesThePerspectiveExceptWhil
     EXPECT_TRUE(Game::SaveManager::IsFirstPersonSaved());
     rig->SetFirstPersonView(rig->IsFirstPersonSaved());
     EXPECT_TRUE(controller.IsFirstPersonView());
+
+    // The game is decided: the finish view holds under the finish window as well.
+    Engine::Transform& finish = world.CreateObject("Finish").GetTransform();
+    finish.SetPosition(Vec3(5.0f, 3.0f, 5.0f));
+    rig->ShowFinishView(finish);
+    button.Click();
+    EXPECT_TRUE(controller.IsViewType<FinishViewType>());
+    ExpectNear(controller.GetTransform().GetPosition(), Vec3(5.0f, 3.0f, 5.0f));
+    EXPECT_TRUE(Game::SaveManager::IsFirstPersonSaved());
 
     world.DestroyImmediate(hud);   // the click listener goes with it
     EXPECT_EQ(controller.IsFirstPersonSaved(), true);
