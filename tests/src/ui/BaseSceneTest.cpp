@@ -149,6 +149,27 @@ TEST_F(BaseSceneTest, TheExitAndPlayButtonsTakeTapsWhereTheyAreDrawn)
     }
 }
 
+TEST_F(BaseSceneTest, TheOpenFinishWindowTakesEveryTapAndItsRestartPlaysOn)
+{
+    Engine::Log::ScopedCapture quiet;
+    ASSERT_NE(scenes.LoadScene("Scenes/Base"), nullptr);
+    Game::GameManager* game = Game::GameManager::Instance();
+    ASSERT_TRUE(StepUntilMatchIsActive(*game));
+    world.Step(UiTest::Frame);
+    Corekit::EventHandler::Execute(Controller::Events::OnGameFinished, Game::GameFinish::Win);
+    UIBaseWindow* window = UIWindowManager::Instance()->CurrentWindow();
+    ASSERT_TRUE(window && window->IsOpened());
+
+    // The HUD's EXIT lies outside the panel: the dimmed backdrop takes the tap.
+    Tap(Engine::Vec2(79.0f, 498.0f));
+    EXPECT_NE(game->CurrentMatch(), nullptr);
+    EXPECT_TRUE(window->IsOpened());
+
+    Tap(Engine::Vec2(510.0f, 196.0f));   // RESTART, bottom left of the panel
+    EXPECT_FALSE(window->IsOpened());
+    EXPECT_TRUE(StepUntilMatchIsActive(*game));
+}
+
 TEST_F(BaseSceneTest, TheScreensDocumentsValidate)
 {
     for (const std::string& problem : Engine::ValidateAssets(FIVEFOLD_ASSETS_DIR)) {
