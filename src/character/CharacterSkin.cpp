@@ -41,6 +41,11 @@ void CharacterSkin::OnDestroy()
     Follow(false);
 }
 
+BaseCharacter* CharacterSkin::Character() const
+{
+    return m_Character.Get();
+}
+
 void CharacterSkin::Attach(BaseCharacter* character)
 {
     Follow(false);

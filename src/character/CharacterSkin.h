@@ -24,7 +24,7 @@ class CharacterSkin : public Engine::Component {
 public:
     Engine::Ref<BaseCharacter> m_Character;   // set by Attach
 
-    BaseCharacter* Character() const { return m_Character.Get(); }
+    BaseCharacter* Character() const;
 
     // Binds the skin to its character and follows the character's "OnPerspectiveChanged".
     void Attach(BaseCharacter* character);

@@ -21,6 +21,16 @@ using Controller::RoundEvents;
 using Corekit::Bind;
 using Corekit::EventHandler;
 
+Controller::Character::BaseCharacter* RoundCharacter::Character() const
+{
+    return m_character.Get();
+}
+
+TeamMember* RoundCharacter::GetTeamMember() const
+{
+    return m_teamMember.Get();
+}
+
 void RoundCharacter::OnCreate()
 {
     m_character = GetSceneObject().GetComponent<Controller::Character::BaseCharacter>();

@@ -18,8 +18,8 @@ class TeamMember;
 
 class RoundCharacter : public Engine::Component {
 public:
-    Controller::Character::BaseCharacter* Character() const { return m_character.Get(); }
-    TeamMember* GetTeamMember() const { return m_teamMember.Get(); }
+    Controller::Character::BaseCharacter* Character() const;
+    TeamMember* GetTeamMember() const;
     // The skin last applied, or null.
     const SkinData* GetSkinData() const { return m_skinData; }
 
