@@ -3,6 +3,7 @@
 #include "src/camera/CameraController.h"
 #include "src/character/EventNames.h"
 #include "src/character/abilities/Ability.h"
+#include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/abilities/HeightChange.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/core/EventHandler.h"
@@ -72,6 +73,7 @@ void ViewType::EnableView(float yaw, float pitch)
     }
     m_isEnabled = true;
     ListenToAbilities(true);
+    TakeCrouchState();
 }
 
 void ViewType::DisableView()
@@ -100,6 +102,25 @@ void ViewType::OnCharacterAbilityActive(Character::Abilities::Ability* ability, 
         return;
     }
     BlendAnchorOffset(isStart ? m_AnchorOffset + m_CrouchOffset : m_AnchorOffset);
+}
+
+void ViewType::TakeCrouchState()
+{
+    // This view did not hear a crouch that began while another view was active.
+    Character::CharacterLocomotion* locomotion = m_locomotion.Get();
+    const auto* abilities =
+        locomotion ? locomotion->GetSceneObject().GetComponent<Character::Abilities::CharacterAbilities>() : nullptr;
+    bool crouching = false;
+    if (abilities) {
+        for (Character::Abilities::Ability* ability : abilities->ActiveAbilities()) {
+            crouching = crouching || dynamic_cast<Character::Abilities::HeightChange*>(ability) != nullptr;
+        }
+    }
+    if (Engine::Tweens* tweens = Engine::Tweens::Current()) {
+        tweens->Kill(m_offsetTween);
+    }
+    m_offsetTween = {};
+    m_anchorOffset = crouching ? m_AnchorOffset + m_CrouchOffset : m_AnchorOffset;
 }
 
 void ViewType::BlendAnchorOffset(const Engine::Vec3& to)

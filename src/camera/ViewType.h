@@ -15,8 +15,9 @@
 // The base keeps yaw and pitch (pitch clamped to the limits, yaw accumulating without wrapping),
 // the anchor the view hangs on (the character's Visual transform unless a subclass says
 // otherwise), and the anchor offset, which eases to m_AnchorOffset + m_CrouchOffset over 0.3 s
-// while a height-change ability is active. It listens to "OnCharacterSkinChanged" while
-// attached and to "OnCharacterAbilityActive" while enabled.
+// while a height-change ability is active (a view enabled mid-crouch starts crouched). It
+// listens to "OnCharacterSkinChanged" while attached and to "OnCharacterAbilityActive" while
+// enabled.
 #include "engine/core/Handle.h"
 #include "engine/core/Reflected.h"
 #include "engine/math/Types.h"
@@ -77,7 +78,8 @@ public:
     virtual void ResetRotation();
     virtual void Initialize(CameraController& controller);
     virtual void Deinitialize();
-    // Takes the angles, gives the main camera m_NearClipPlane, listens to ability starts/stops.
+    // Takes the angles, gives the main camera m_NearClipPlane, listens to ability starts/stops
+    // and starts at the crouched offset when the character already crouches.
     virtual void EnableView(float yaw, float pitch);
     virtual void DisableView();
     // The camera's world position for this frame (called after Rotate). Base: the origin.
@@ -116,6 +118,7 @@ private:
     void ListenToSkin(bool listen);
     void ListenToAbilities(bool listen);
     void BlendAnchorOffset(const Engine::Vec3& to);
+    void TakeCrouchState();
 
     CameraController* m_controller = nullptr;   // owns this view
     Engine::Ref<Character::CharacterLocomotion> m_locomotion;

@@ -165,6 +165,15 @@ TEST_F(CameraOnPlayer, FollowsFromTheEyesTurnsWithTheMouseAndSwitchesPerspective
     Seconds(0.5f);
     ASSERT_TRUE(character->GetAbilities()->IsAbilityActive<Controller::Character::Abilities::HeightChange>());
     EXPECT_NEAR(third->AnchorOffset().y, standing + third->m_CrouchOffset.y, 1e-4f);
+    // Switched to mid-crouch, the first-person view starts at the crouched eye; standing up
+    // brings it back.
+    controller->SetViewType<Controller::Camera::FirstPerson>();
+    EXPECT_NEAR(first->AnchorOffset().y, first->m_AnchorOffset.y + first->m_CrouchOffset.y, 1e-4f);
+    Key(SDL_SCANCODE_C, true);
+    world.Step(1.0f / 60.0f);
+    Key(SDL_SCANCODE_C, false);
+    Seconds(0.5f);
+    EXPECT_NEAR(first->AnchorOffset().y, first->m_AnchorOffset.y, 1e-4f);
 
     // Letting go of the character (despawn) leaves no view and takes the overlay camera back.
     character->OnNetworkCharacterWillDespawn();
