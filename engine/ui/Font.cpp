@@ -49,6 +49,7 @@ constexpr Range BakedRanges[] = {
     {0x20AC, 1}, {0x2190, 4}, {0x2713, 1}, {0x2716, 1},
 };
 constexpr std::uint32_t Replacement = 0xFFFD;
+constexpr int GlyphGutter = 8;   // atlas pixels between glyphs
 } // namespace
 
 std::uint32_t DecodeUtf8(std::string_view text, std::size_t& pos)
@@ -143,7 +144,9 @@ std::unique_ptr<Font> Font::LoadFile(const std::string& file, float bakeSize)
     for (;; size *= 2) {
         alpha.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
         stbtt_pack_context pack{};
-        if (!stbtt_PackBegin(&pack, alpha.data(), size, size, 0, 1, nullptr)) {
+        // The atlas is mipmapped and small text samples its smaller levels: a wide gutter keeps
+        // a glyph's neighbours out of those (one pixel showed as thin lines beside the letters).
+        if (!stbtt_PackBegin(&pack, alpha.data(), size, size, 0, GlyphGutter, nullptr)) {
             Log::Error("Cannot bake the font {}", file);
             return nullptr;
         }
