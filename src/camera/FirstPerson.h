@@ -6,7 +6,11 @@
 // enters them, and layers a smooth wobble of up to +-m_ShakeAmplitude degrees on the angles.
 //
 //   {"type": "FirstPersonView", "m_AnchorOffset": [0, 0.08, 0.1], "m_CrouchOffset": [0, -0.4, 0],
-//    "m_LookDownOffset": [0, 0, 0.15], "m_NearClipPlane": 0.05}
+//    "m_LookDownOffset": [0, 0.2, 0], "m_NearClipPlane": 0.05}
+//
+// m_LookDownOffset is in the camera's frame: looking steeply down, the camera's up points
+// ahead of the body, so a +y lean carries the eye out over the chest (a +z one would push it
+// down into it).
 //
 // The skin change that mounts a model (CharacterSkinHandler) sets the anchor and rest position.
 #include "src/camera/ViewType.h"

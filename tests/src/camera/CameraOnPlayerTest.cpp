@@ -175,6 +175,13 @@ TEST_F(CameraOnPlayer, FollowsFromTheEyesTurnsWithTheMouseAndSwitchesPerspective
     Seconds(0.5f);
     EXPECT_NEAR(first->AnchorOffset().y, first->m_AnchorOffset.y, 1e-4f);
 
+    // Looking straight down leans the eye out over the chest, ahead of the body, not into it.
+    const Vec3 level = controller->GetTransform().GetPosition();
+    controller->Move(0.0f, 90.0f, Vec2(0.0f));
+    const Vec3 lean = controller->GetTransform().GetPosition() - level;
+    EXPECT_GT(Math::Dot(lean, locomotion->GetTransform().Forward()), 0.1f);
+    EXPECT_GT(lean.y, -0.05f);
+
     // Letting go of the character (despawn) leaves no view and takes the overlay camera back.
     character->OnNetworkCharacterWillDespawn();
     EXPECT_EQ(controller->GetViewType(), nullptr);
