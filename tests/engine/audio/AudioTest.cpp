@@ -150,6 +150,12 @@ std::vector<std::uint8_t> MakeWav(const WavSpec& s)
     return out;
 }
 
+// GCC 12 at -O2 reports the vectors inside this designated-initialiser table as maybe
+// uninitialised (a known false positive); every row sets them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(Wav, DecodesSampleFormatsAndRefusesTheRest)
 {
     struct Good {
@@ -209,6 +215,9 @@ TEST(Wav, DecodesSampleFormatsAndRefusesTheRest)
         DecodeWav(cut.data(), cut.size(), clip, error);
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 } // namespace Engine
