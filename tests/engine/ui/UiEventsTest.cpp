@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 
 #include "engine/data/AssetStore.h"
+#include "engine/data/TypeRegistry.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -111,6 +112,7 @@ TEST_F(UiEvents, TouchesClickAndSdlMouseCopiesAreIgnored)
 
 TEST_F(UiEvents, ScreensComeFromDocumentsWithTheirReferences)
 {
+    RegisterEngineTypes(TypeRegistry::Get());
     const auto dir = std::filesystem::temp_directory_path() / ("fivefold-ui-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "UI");
     std::filesystem::create_directories(dir / "Icons");
