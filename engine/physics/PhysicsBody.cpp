@@ -28,6 +28,31 @@ void PhysicsBody::OnDisable()
     }
 }
 
+void PhysicsBody::RefreshSettings()
+{
+    if (m_world) {
+        m_world->RefreshBodySettings(*this);
+    }
+}
+
+void PhysicsBody::SetKinematic(bool kinematic)
+{
+    m_IsKinematic = kinematic;
+    RefreshSettings();
+}
+
+void PhysicsBody::SetMass(float mass)
+{
+    m_Mass = mass;
+    RefreshSettings();
+}
+
+void PhysicsBody::SetUseGravity(bool useGravity)
+{
+    m_UseGravity = useGravity;
+    RefreshSettings();
+}
+
 Vec3 PhysicsBody::GetPosition() const { return GetTransform().GetPosition(); }
 Quat PhysicsBody::GetRotation() const { return GetTransform().GetRotation(); }
 

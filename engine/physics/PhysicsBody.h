@@ -37,11 +37,14 @@ public:
     bool m_FreezeRotation = false; // dynamics never turn it (characters)
 
     bool IsKinematic() const { return m_IsKinematic; }
-    void SetKinematic(bool kinematic) { m_IsKinematic = kinematic; }
+    // The setters take effect at once, so a body released from kinematic can be pushed in the
+    // same breath (SetKinematic(false) then AddImpulseAtPosition). A direct field write is
+    // picked up by the next force, velocity call or physics step.
+    void SetKinematic(bool kinematic);
     float GetMass() const { return m_Mass; }
-    void SetMass(float mass) { m_Mass = mass; }
+    void SetMass(float mass);
     bool GetUseGravity() const { return m_UseGravity; }
-    void SetUseGravity(bool useGravity) { m_UseGravity = useGravity; }
+    void SetUseGravity(bool useGravity);
 
     // --- pose ----------------------------------------------------------------------------------
     Vec3 GetPosition() const;
@@ -81,6 +84,8 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct PhysicsDetail::Access;
+    void RefreshSettings();
+
     PhysicsDetail::BodyProxy* m_proxy = nullptr;
     PhysicsWorld* m_world = nullptr;
 

@@ -445,7 +445,10 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
             p.rigid->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
             p.rigid->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
         }
+        // Start from where the transform stands now (an animated bone moves between steps).
+        p.rigid->setWorldTransform(PoseOf(body.GetTransform()));
         p.rigid->setInterpolationWorldTransform(p.rigid->getWorldTransform());
+        p.version = body.GetTransform().GetVersion();
         AddObject(be, *p.rigid, p.record, m_layerMasks);
         ApplyGravity(p, be.world.getGravity());
         ApplyActivation(p);
@@ -830,6 +833,13 @@ void PhysicsWorld::RebuildJoint(JointProxy& p)
 
 // --- body motion -----------------------------------------------------------------------------
 
+void PhysicsWorld::RefreshBodySettings(PhysicsBody& body)
+{
+    if (BodyProxy* p = Access::Proxy(body)) {
+        ApplyBodySettings(*p);
+    }
+}
+
 Vec3 PhysicsWorld::GetBodyVelocity(const PhysicsBody& body) const
 {
     const BodyProxy* p = Access::Proxy(body);
@@ -838,6 +848,7 @@ Vec3 PhysicsWorld::GetBodyVelocity(const PhysicsBody& body) const
 
 void PhysicsWorld::SetBodyVelocity(PhysicsBody& body, const Vec3& velocity)
 {
+    RefreshBodySettings(body);
     if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
         p->rigid->setLinearVelocity(ToBt(velocity));
         p->rigid->activate(true);
@@ -852,6 +863,7 @@ Vec3 PhysicsWorld::GetBodyAngularVelocity(const PhysicsBody& body) const
 
 void PhysicsWorld::SetBodyAngularVelocity(PhysicsBody& body, const Vec3& degreesPerSecond)
 {
+    RefreshBodySettings(body);
     if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
         p->rigid->setAngularVelocity(ToBt(degreesPerSecond * Math::Deg2Rad));
         p->rigid->activate(true);
@@ -860,6 +872,7 @@ void PhysicsWorld::SetBodyAngularVelocity(PhysicsBody& body, const Vec3& degrees
 
 void PhysicsWorld::AddBodyForce(PhysicsBody& body, const Vec3& force, const Vec3* worldPoint, ForceMode mode)
 {
+    RefreshBodySettings(body);   // a kinematic flag just cleared by a field write
     BodyProxy* p = Access::Proxy(body);
     if (!p || p->kinematic) {
         return;
@@ -908,6 +921,7 @@ bool PhysicsWorld::IsBodySleeping(const PhysicsBody& body) const
 
 void PhysicsWorld::WakeBody(PhysicsBody& body)
 {
+    RefreshBodySettings(body);
     if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
         p->rigid->activate(true);
     }

@@ -122,6 +122,7 @@ public:
     void OnShapeChanged(Collider& collider);
 
     // PhysicsBody forwards motion calls here while registered.
+    void RefreshBodySettings(PhysicsBody& body);   // kinematic flag, mass, gravity, drag
     Vec3 GetBodyVelocity(const PhysicsBody& body) const;
     void SetBodyVelocity(PhysicsBody& body, const Vec3& velocity);
     Vec3 GetBodyAngularVelocity(const PhysicsBody& body) const;

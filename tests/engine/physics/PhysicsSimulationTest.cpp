@@ -239,6 +239,55 @@ TEST_F(PhysicsSimulation, RagdollBodiesFollowTheirBonesUntilReleased)
     EXPECT_EQ(root.GetTransform().GetPosition(), Vec3(4, 2, 0));
 }
 
+// The order a ragdoll is released in: every body turns dynamic and is struck at once, before
+// any step has seen the change.
+TEST_F(PhysicsSimulation, ReleasedRagdollTakesTheImpulseOfTheSameCallAndKeepsItsJoint)
+{
+    SceneObject& pelvis = Object("Pelvis", {0, 3, 0});
+    auto& pelvisBody = pelvis.AddComponent<PhysicsBody>();
+    pelvisBody.SetKinematic(true);
+    pelvis.AddComponent<SphereCollider>().SetRadius(0.2f);
+    SceneObject& thigh = world.CreateObject("Thigh", &pelvis.GetTransform());
+    thigh.GetTransform().SetLocalPosition({0, -0.6f, 0});
+    auto& thighBody = thigh.AddComponent<PhysicsBody>();
+    thighBody.SetKinematic(true);
+    auto& leg = thigh.AddComponent<CapsuleCollider>();
+    leg.SetRadius(0.1f);
+    leg.SetHeight(0.5f);
+    auto& hip = thigh.AddComponent<ConeTwistJoint>();
+    hip.m_ConnectedBody = &pelvisBody;
+    hip.m_Anchor = {0, 0.6f, 0};   // at the pelvis
+    hip.m_Axis = {0, -1, 0};
+    hip.SetEnabled(false);
+    hip.SetEnabled(true);
+    ASSERT_TRUE(hip.IsBuilt());
+
+    pelvis.GetTransform().SetPosition({1, 3, 0});   // animated: the bodies follow their bones
+    world.Step(0.02f);
+    EXPECT_NEAR(thighBody.GetPosition().x, 1.0f, 1e-4f);
+
+    const Vec3 blow(0, 0, 6);
+    for (PhysicsBody* body : {&pelvisBody, &thighBody}) {
+        body->SetKinematic(false);
+        body->AddImpulseAtPosition(blow, body->GetPosition());
+    }
+    world.Step(0.02f);
+    EXPECT_GT(pelvisBody.GetVelocity().z, 2.0f);
+    EXPECT_GT(thighBody.GetVelocity().z, 2.0f);
+
+    // A kinematic flag cleared by a field write is seen by the next push, too.
+    PhysicsBody& ball = Ball({5, 3, 0}, 0.2f, true);
+    world.Step(0.02f);
+    ball.m_IsKinematic = false;
+    ball.AddForce({0, 0, 3}, ForceMode::VelocityChange);
+    EXPECT_NEAR(ball.GetVelocity().z, 3.0f, 1e-4f);
+
+    Steps(40);
+    EXPECT_LT(pelvisBody.GetPosition().y, 2.0f);   // it falls
+    const Vec3 hipPoint = thigh.GetTransform().TransformPoint(hip.m_Anchor);
+    EXPECT_NEAR(Math::Distance(hipPoint, pelvisBody.GetPosition()), 0.0f, 0.05f);   // the hip holds
+}
+
 TEST_F(PhysicsSimulation, CollidersEnabledBeforeThePhysicsWorldJoinIt)
 {
     World other;
