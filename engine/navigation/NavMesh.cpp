@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace Engine {
 
@@ -87,7 +88,16 @@ bool NavMesh::SamplePosition(const Vec3& point, NavMeshHit& hit, float maxDistan
     if (!(maxDistance > 0.0f)) {
         return false;
     }
-    const float extents[3] = {maxDistance, maxDistance, maxDistance};
+    // Detour refuses an unbounded box and walks every tile cell a huge one covers: no box needs
+    // to reach past the far side of the mesh.
+    float extents[3] = {maxDistance, maxDistance, maxDistance};
+    if (const dtMeshTile* tile = static_cast<const dtNavMesh*>(m_mesh)->getTile(0); tile && tile->header) {
+        for (int a = 0; a < 3; ++a) {
+            const float across = std::max(std::abs((&point.x)[a] - tile->header->bmin[a]),
+                                          std::abs((&point.x)[a] - tile->header->bmax[a]));
+            extents[a] = std::min(maxDistance, across + 1.0f);
+        }
+    }
     dtPolyRef ref = 0;
     float nearest[3];
     if (dtStatusFailed(m_query->findNearestPoly(&point.x, extents, &FilterFor(areaMask), &ref, nearest)) || !ref) {

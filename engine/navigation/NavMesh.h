@@ -80,6 +80,7 @@ struct NavMeshLinkSource {
     bool bidirectional = true;
     OffMeshLinkKind kind = OffMeshLinkKind::Manual;
     int area = NavArea::Walkable;
+    bool activated = true;   // a switched-off link is baked too, so that it can be switched on
     Ref<OffMeshLink> link;   // the authoring component, when there is one
 };
 

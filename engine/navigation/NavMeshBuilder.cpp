@@ -443,6 +443,9 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuildInput& input)
             Log::Warning("Navigation bake: off-mesh link {} ({:.2f}, {:.2f}, {:.2f}) starts off the mesh; it is left out", i,
                          input.links[i].start.x, input.links[i].start.y, input.links[i].start.z);
         }
+        if (!input.links[i].activated) {
+            mesh->SetLinkActivated(static_cast<int>(i), false);
+        }
     }
     return mesh;
 }

@@ -53,10 +53,9 @@ struct Gatherer {
                 source.bidirectional = link->m_Bidirectional;
                 source.kind = link->m_Kind;
                 source.area = link->m_Area;
+                source.activated = link->m_Activated;
                 source.link = const_cast<OffMeshLink*>(link);
-                if (link->m_Activated) {
-                    input.links.push_back(source);
-                }
+                input.links.push_back(source);
             } else if (const auto* s = dynamic_cast<const NavMeshSettings*>(&c); s && !settings) {
                 settings = s;
             }

@@ -205,7 +205,10 @@ TEST(NavSceneBake, LoadingAMapBakesItsMeshAndUnloadingDropsIt)
         {"id": "to", "name": "LinkEnd", "position": [0, 0, 1.6]},
         {"id": "link", "name": "Link", "components": [
            {"type": "OffMeshLink", "m_Start": {"ref": "from"}, "m_End": {"ref": "to"},
-            "m_Kind": "JumpAcross", "m_Area": 2}]}
+            "m_Kind": "JumpAcross", "m_Area": 2}]},
+        {"id": "gate", "name": "Gate", "components": [
+           {"type": "OffMeshLink", "m_Start": {"ref": "from"}, "m_End": {"ref": "to"},
+            "m_Kind": "Manual", "m_Activated": false}]}
       ]
     })";
 
@@ -217,8 +220,9 @@ TEST(NavSceneBake, LoadingAMapBakesItsMeshAndUnloadingDropsIt)
         const NavMeshSettings* settings = GatherBuildInput(roots, input);
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(input.sources.size(), 2u);   // the crate moves and the zone is a trigger
-        ASSERT_EQ(input.links.size(), 1u);
+        ASSERT_EQ(input.links.size(), 2u);   // the switched-off gate too, so that it can be switched on
         EXPECT_EQ(input.links[0].kind, OffMeshLinkKind::JumpAcross);
+        EXPECT_FALSE(input.links[1].activated);
         EXPECT_NEAR(input.links[0].start.z, -1.6f, 1e-5f);
     }
 

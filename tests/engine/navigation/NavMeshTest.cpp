@@ -64,6 +64,8 @@ TEST_F(NavMeshQueries, SamplePositionFindsTheNearestPointWithinReach)
         {"off the map", {30, 0, 30}, 2.0f, false},
         {"on the island top", {7, 3.2f, 7}, 0.5f, true},
         {"mask without the walkable area", {3, 0.3f, -5}, 1.0f, false},
+        {"unbounded reach", {3, 8, -5}, Math::Infinity, true},
+        {"not a number", {std::nanf(""), 0.3f, -5}, 1.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +128,19 @@ TEST(NavMeshLinks, JumpLinkJoinsTheFloorsUntilSwitchedOff)
     EXPECT_EQ(path.status, NavMeshPathStatus::Partial);
     mesh->SetLinkActivated(0, true);
     ASSERT_TRUE(mesh->CalculatePath({0, 0, 6}, {0, 0, -6}, NavArea::AllAreas, path));   // both ways
+    EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
+
+    // A link authored switched off is in the mesh all the same, out of paths until switched on.
+    NavMeshBuildInput dormantInput = NavTest::Gap();
+    dormantInput.links[0].activated = false;
+    auto dormant = NavMesh::Bake(dormantInput);
+    ASSERT_NE(dormant, nullptr);
+    ASSERT_EQ(dormant->GetLinkCount(), 1);
+    EXPECT_FALSE(dormant->GetLink(0).activated);
+    ASSERT_TRUE(dormant->CalculatePath({0, 0, -6}, {0, 0, 6}, NavArea::AllAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::Partial);
+    dormant->SetLinkActivated(0, true);
+    ASSERT_TRUE(dormant->CalculatePath({0, 0, -6}, {0, 0, 6}, NavArea::AllAreas, path));
     EXPECT_EQ(path.status, NavMeshPathStatus::Complete);
 }
 
