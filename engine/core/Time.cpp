@@ -3,12 +3,24 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
+float TimeState::SanitiseScale(float scale)
+{
+    // NaN would poison every clock for good, and an infinite scale would never drain the physics
+    // accumulator; past a hundred the fixed steps of one frame already outrun any machine.
+    return std::isnan(scale) ? 0.0f : std::clamp(scale, 0.0f, MaxTimeScale);
+}
+
 void TimeState::BeginFrame(float realDelta)
 {
-    realDelta = std::max(realDelta, 0.0f);
+    // A clock that went backwards or reports nonsense counts as no time at all.
+    if (!std::isfinite(realDelta) || realDelta < 0.0f) {
+        realDelta = 0.0f;
+    }
+    timeScale = SanitiseScale(timeScale);
     unscaledDeltaTime = realDelta;
     unscaledTime += realDelta;
     deltaTime = std::min(realDelta, maximumDeltaTime) * timeScale;
@@ -35,7 +47,7 @@ double Time::Now() { return State().time; }
 double Time::UnscaledNow() { return State().unscaledTime; }
 double Time::FixedNow() { return State().fixedTime; }
 float Time::TimeScale() { return State().timeScale; }
-void Time::SetTimeScale(float scale) { State().timeScale = std::max(scale, 0.0f); }
+void Time::SetTimeScale(float scale) { State().timeScale = TimeState::SanitiseScale(scale); }
 std::uint64_t Time::FrameCount() { return State().frameCount; }
 int Time::TargetFrameRate() { return State().targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }

@@ -25,8 +25,12 @@ struct TimeState {
     double physicsAccumulator = 0.0;
     int physicsStepsThisFrame = 0;
 
-    // Advances the clocks by one frame of `realDelta` seconds.
+    // Advances the clocks by one frame of `realDelta` seconds (a negative or non-finite delta
+    // counts as zero).
     void BeginFrame(float realDelta);
+
+    static constexpr float MaxTimeScale = 100.0f;
+    static float SanitiseScale(float scale);   // into [0, MaxTimeScale]; NaN reads as 0
 };
 
 class Time {
@@ -39,7 +43,7 @@ public:
     static double UnscaledNow();
     static double FixedNow();
     static float TimeScale();
-    static void SetTimeScale(float scale);   // clamped to >= 0
+    static void SetTimeScale(float scale);   // clamped to 0..100 (NaN: 0)
     static std::uint64_t FrameCount();
     static int TargetFrameRate();
     static void SetTargetFrameRate(int fps);

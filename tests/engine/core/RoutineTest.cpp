@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -177,4 +179,35 @@ TEST(FrameLoop, FixedStepsFromTheAccumulatorAndTheDeltaCap)
     EXPECT_EQ(world.GetTime().physicsStepsThisFrame, 16);
     EXPECT_FLOAT_EQ(world.GetTime().unscaledDeltaTime, 5.0f);
     EXPECT_EQ(world.GetTime().frameCount, 3u);
+}
+
+// A broken clock reading or time scale must neither poison the clocks nor hang the physics loop.
+TEST(FrameLoop, NonsenseDeltasAndTimeScalesAreTamed)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float delta;
+        float scale;
+        float expectedDelta;   // scaled frame delta
+    };
+    const Case cases[] = {
+        {"NaN delta", nan, 1.0f, 0.0f},
+        {"infinite delta", inf, 1.0f, 0.0f},
+        {"negative delta", -1.0f, 1.0f, 0.0f},
+        {"NaN scale", 0.1f, nan, 0.0f},
+        {"negative scale", 0.1f, -2.0f, 0.0f},
+        {"infinite scale", 0.1f, inf, 0.1f * TimeState::MaxTimeScale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Time::SetTimeScale(c.scale);
+        world.Step(c.delta);
+        const TimeState& t = world.GetTime();
+        EXPECT_NEAR(t.deltaTime, c.expectedDelta, 1e-4f);
+        EXPECT_TRUE(std::isfinite(t.time) && std::isfinite(t.unscaledTime) && std::isfinite(t.smoothDeltaTime));
+        EXPECT_EQ(t.physicsStepsThisFrame, static_cast<int>(std::lround(c.expectedDelta / t.fixedDeltaTime)));
+    }
 }
