@@ -86,8 +86,7 @@ void SceneManager::WorkerLoop()
         Build(*job);
         {
             std::lock_guard lock(m_mutex);
-            job->built = true;
-            job->op->progress = 0.9f;
+            job->built = true;   // the operation itself is only touched on the main thread
         }
         m_built.notify_all();
     }
@@ -149,6 +148,14 @@ std::shared_ptr<SceneUnloadOperation> SceneManager::UnloadSceneAsync(Scene& scen
 
 void SceneManager::AfterUpdate(World& world)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& job : m_jobs) {
+            if (job->built) {
+                job->op->progress = 0.9f;
+            }
+        }
+    }
     // Activations, in request order; a held one holds the rest.
     for (;;) {
         std::shared_ptr<Job> job;

@@ -9,7 +9,8 @@
 //
 // The worker thread parses the document, builds its objects (no hooks run) and runs the build
 // steps (the navigation bake). Activation happens on the main thread during the frame, in the
-// order the loads were asked for: a held load holds the ones behind it.
+// order the loads were asked for: a held load holds the ones behind it. The operation records are
+// read and written on the main thread only (progress moves to 0.9 in the frame after the build).
 #include "engine/core/EngineSystem.h"
 #include "engine/core/World.h"
 
