@@ -3,6 +3,7 @@
 #include "engine/data/DocumentReader.h"
 #include "engine/platform/Log.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -19,6 +20,25 @@ std::string& MainRoot()
 {
     static std::string root = "assets";
     return root;
+}
+
+// The "type" a document names, or empty.
+std::string DocumentTypeOf(const nlohmann::json& doc)
+{
+    if (doc.is_object()) {
+        if (auto it = doc.find("type"); it != doc.end() && it->is_string()) {
+            return it->get<std::string>();
+        }
+    }
+    return {};
+}
+
+// A reference of the wrong kind is the referring document's fault: said there, not against the
+// file it names (which may be perfectly fine).
+std::string WrongKind(std::string_view path, const std::string& type, const char* wanted)
+{
+    const char* article = !type.empty() && std::string_view("AEIOU").find(type[0]) != std::string_view::npos ? "an" : "a";
+    return fmt::format("'{}' is {} {}, not {}", path, article, type, wanted);
 }
 } // namespace
 
@@ -99,8 +119,9 @@ bool AssetStore::ParseFile(const std::string& file, nlohmann::json& out)
     buffer << in.rdbuf();
     try {
         out = nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.what() carries the line and column of the fault.
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors carry the line and column of the fault; a number too large for a double
+        // ("1e400") comes as an out-of-range error from the same parser.
         std::string what = e.what();
         const std::size_t at = what.find("] ");
         Report(file + "#: malformed JSON: " + (at == std::string::npos ? what : what.substr(at + 2)));
@@ -114,6 +135,10 @@ const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo*
     std::lock_guard lock(m_mutex);
     if (m_loading.count(path)) {
         problem = "asset '" + std::string(path) + "' refers back to itself";
+        return nullptr;
+    }
+    if (m_otherDocuments.count(path)) {
+        problem = "'" + std::string(path) + "' is a template or scene, not a data asset";
         return nullptr;
     }
     if (auto it = m_assets.find(path); it != m_assets.end()) {
@@ -136,10 +161,20 @@ const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo*
         return nullptr;
     }
     const std::string key(path);
-    m_loading.insert(key);
     nlohmann::json doc;
+    if (!ParseFile(file, doc)) {
+        m_assets[key] = nullptr;
+        problem = "asset '" + key + "' failed to load";
+        return nullptr;
+    }
+    if (const std::string type = DocumentTypeOf(doc); type == "Template" || type == "Scene") {
+        m_otherDocuments.insert(key);
+        problem = WrongKind(path, type == "Template" ? "template" : "scene", "a data asset");
+        return nullptr;
+    }
+    m_loading.insert(key);
     std::unique_ptr<DataAsset> asset;
-    if (ParseFile(file, doc)) {
+    {
         DocumentReader reader(*this, file);
         // The expected type is checked at the reference; the document is read as what it says.
         asset = reader.ReadAsset(doc, nullptr);
@@ -255,10 +290,19 @@ const Template* AssetStore::LoadTemplateFor(std::string_view path, std::string& 
         problem = "no template '" + std::string(path) + "' (" + file + ")";
         return nullptr;
     }
-    m_loading.insert(key);
     nlohmann::json doc;
+    if (!ParseFile(file, doc)) {
+        m_templates[std::string(path)] = nullptr;
+        problem = "template '" + std::string(path) + "' failed to load";
+        return nullptr;
+    }
+    if (const std::string type = DocumentTypeOf(doc); !type.empty() && type != "Template") {
+        problem = WrongKind(path, type == "Scene" ? "scene" : type, "a template");
+        return nullptr;
+    }
+    m_loading.insert(key);
     std::unique_ptr<Template> result;
-    if (ParseFile(file, doc)) {
+    {
         DocumentReader reader(*this, file);
         if (std::unique_ptr<SceneObject> root = reader.ReadTemplate(doc)) {
             result = std::make_unique<Template>(std::string(path), std::move(root));

@@ -14,7 +14,20 @@ const char* JsonTypeName(const json& v)
 {
     return v.type_name();
 }
+
+// Objects nest children and fields nest values; the reader recurses for both. Authored data goes
+// a few levels deep, so a document far past this is refused before it can exhaust the stack.
+constexpr std::size_t MaxDepth = 256;
 } // namespace
+
+bool DocumentReader::TooDeep()
+{
+    if (m_pointer.size() <= MaxDepth) {
+        return false;
+    }
+    Error(fmt::format("nested more than {} levels deep", MaxDepth));
+    return true;
+}
 
 DocumentReader::DocumentReader(AssetStore& store, std::string file) : m_store(store), m_file(std::move(file)) {}
 
@@ -86,6 +99,9 @@ bool DocumentReader::ReadFieldsOf(Reflected& object, const TypeInfo& type, const
 {
     if (!value.is_object()) {
         Error(fmt::format("expected an object of type {}, found {}", type.GetName(), JsonTypeName(value)));
+        return false;
+    }
+    if (TooDeep()) {
         return false;
     }
     bool ok = true;
@@ -240,6 +256,9 @@ std::unique_ptr<SceneObject> DocumentReader::ReadObject(const json& value)
         Error(fmt::format("expected an object, found {}", JsonTypeName(value)));
         return nullptr;
     }
+    if (TooDeep()) {
+        return nullptr;
+    }
     std::unique_ptr<SceneObject> object;
     if (value.contains("template")) {
         PushKey("template");
@@ -293,8 +312,8 @@ std::unique_ptr<SceneObject> DocumentReader::ReadObject(const json& value)
                 Error("expected a string");
             }
         } else if (key == "layer") {
-            if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 31) {
-                object->SetLayer(v.get<int>());
+            if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 31) {
+                object->SetLayer(static_cast<int>(v.get<std::uint64_t>()));
             } else {
                 Error("expected a layer number 0..31");
             }
@@ -350,6 +369,9 @@ std::unique_ptr<SceneObject> DocumentReader::ReadObject(const json& value)
 
 void DocumentReader::ResolveReferences()
 {
+    // Every reference is checked so that all of them are reported, but after an error none is
+    // written: a component or plain object that failed to read was freed with its slots.
+    const bool write = !HasErrors();
     const auto saved = m_pointer;
     for (const PendingReference& r : m_references) {
         auto it = m_ids.find(r.id);
@@ -372,7 +394,9 @@ void DocumentReader::ResolveReferences()
                                r.componentType.empty() ? std::string("component") : r.componentType));
             continue;
         }
-        *r.slot = target->GetHandle();
+        if (write) {
+            *r.slot = target->GetHandle();
+        }
     }
     m_references.clear();
     m_pointer = saved;

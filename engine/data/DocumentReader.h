@@ -67,6 +67,7 @@ private:
                       bool allowEnabled = false);
     bool ExpectDocumentType(const nlohmann::json& doc, std::string_view type);
     void ResolveReferences();
+    bool TooDeep();   // reports and returns true past the nesting limit
     std::string Pointer() const;
 
     AssetStore& m_store;

@@ -5,7 +5,54 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
+
 namespace Engine::Detail {
+
+bool ReadInteger(const nlohmann::json& v, long long& out, long long min, long long max, ReadContext& ctx)
+{
+    bool inRange = false;
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<unsigned long long>();
+        inRange = max >= 0 && u <= static_cast<unsigned long long>(max);
+        out = inRange ? static_cast<long long>(u) : 0;
+    } else if (v.is_number_integer()) {
+        out = v.get<long long>();
+        inRange = out >= min && out <= max;
+    } else if (v.is_number_float()) {
+        // 3.0 is an integer; the range is checked as a double first, so the cast is defined.
+        const double d = v.get<double>();
+        if (d != std::trunc(d)) {
+            ctx.Error("expected an integer");
+            return false;
+        }
+        inRange = d >= static_cast<double>(min) && d <= static_cast<double>(max) && d < 0x1p63;
+        out = inRange ? static_cast<long long>(d) : 0;
+    } else {
+        ctx.Error("expected an integer");
+        return false;
+    }
+    if (!inRange) {
+        ctx.Error(fmt::format("expected an integer in {}..{}", min, max));
+    }
+    return inRange;
+}
+
+bool ReadNumber(const nlohmann::json& v, double& out, double limit, ReadContext& ctx)
+{
+    if (!v.is_number()) {
+        ctx.Error("expected a number");
+        return false;
+    }
+    out = v.get<double>();
+    // A double beyond a float's range would not convert (and the game has no use for infinity).
+    if (!(std::fabs(out) <= limit)) {
+        ctx.Error(fmt::format("the number {} is out of range", out));
+        return false;
+    }
+    return true;
+}
 
 bool ReadFloats(const nlohmann::json& v, float* out, std::size_t count, ReadContext& ctx)
 {
@@ -18,7 +65,12 @@ bool ReadFloats(const nlohmann::json& v, float* out, std::size_t count, ReadCont
             ctx.Error(fmt::format("expected an array of {} numbers", count));
             return false;
         }
-        out[i] = v[i].get<float>();
+        PushGuard guard(ctx, i);
+        double d = 0.0;
+        if (!ReadNumber(v[i], d, std::numeric_limits<float>::max(), ctx)) {
+            return false;
+        }
+        out[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -30,7 +82,13 @@ bool ReadQuat(const nlohmann::json& v, Quat& out, ReadContext& ctx)
         if (!ReadFloats(v, f, 4, ctx)) {
             return false;
         }
-        out = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
+        const Quat q(f[3], f[0], f[1], f[2]);
+        const float length = glm::length(q);
+        if (!(length > 1e-6f) || !std::isfinite(length)) {
+            ctx.Error("a quaternion [x, y, z, w] needs a finite, non-zero length");
+            return false;
+        }
+        out = q / length;
         return true;
     }
     float e[3];

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,10 @@ struct PushGuard {
     ~PushGuard() { ctx.Pop(); }
 };
 
+// Whole numbers (an integral float such as 3.0 counts) within [min, max].
+bool ReadInteger(const nlohmann::json& v, long long& out, long long min, long long max, ReadContext& ctx);
+// Any number whose magnitude is at most `limit` (the largest finite value of the field's type).
+bool ReadNumber(const nlohmann::json& v, double& out, double limit, ReadContext& ctx);
 bool ReadFloats(const nlohmann::json& v, float* out, std::size_t count, ReadContext& ctx);
 bool ReadQuat(const nlohmann::json& v, Quat& out, ReadContext& ctx);
 bool ReadColor(const nlohmann::json& v, Color& out, ReadContext& ctx);
@@ -124,23 +129,32 @@ struct ValueCodec {
             if (!Detail::ReadEnum(v, std::type_index(typeid(T)), value, ctx)) return false;
             out = static_cast<T>(value);
         } else if constexpr (std::is_integral_v<T>) {
-            if (!v.is_number_integer() && !(v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>())))) {
-                ctx.Error("expected an integer");
+            long long value = 0;
+            // Unsigned 64-bit fields read up to the largest long long: authored counts never go there.
+            constexpr long long max = static_cast<unsigned long long>(std::numeric_limits<T>::max()) > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                                          ? std::numeric_limits<long long>::max()
+                                          : static_cast<long long>(std::numeric_limits<T>::max());
+            if (!Detail::ReadInteger(v, value, static_cast<long long>(std::numeric_limits<T>::min()), max, ctx)) {
                 return false;
             }
-            out = static_cast<T>(v.get<long long>());
+            out = static_cast<T>(value);
         } else if constexpr (std::is_floating_point_v<T>) {
-            if (!v.is_number()) { ctx.Error("expected a number"); return false; }
-            out = v.get<T>();
+            double value = 0.0;
+            if (!Detail::ReadNumber(v, value, static_cast<double>(std::numeric_limits<T>::max()), ctx)) return false;
+            out = static_cast<T>(value);
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!v.is_string()) { ctx.Error("expected a string"); return false; }
             out = v.get<std::string>();
         } else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>) {
             return Detail::ReadFloats(v, &out[0], T::length(), ctx);
         } else if constexpr (std::is_same_v<T, IVec2>) {
-            float f[2];
-            if (!Detail::ReadFloats(v, f, 2, ctx)) return false;
-            out = IVec2(static_cast<int>(f[0]), static_cast<int>(f[1]));
+            if (!v.is_array() || v.size() != 2) { ctx.Error("expected an array of 2 integers"); return false; }
+            long long xy[2] = {0, 0};
+            for (std::size_t i = 0; i < 2; ++i) {
+                Detail::PushGuard guard(ctx, i);
+                if (!Detail::ReadInteger(v[i], xy[i], std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), ctx)) return false;
+            }
+            out = IVec2(static_cast<int>(xy[0]), static_cast<int>(xy[1]));
         } else if constexpr (std::is_same_v<T, Quat>) {
             return Detail::ReadQuat(v, out, ctx);
         } else if constexpr (std::is_same_v<T, Color>) {

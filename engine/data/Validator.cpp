@@ -23,10 +23,16 @@ std::vector<std::string> ValidateAssets(const std::string& folder)
         return {folder + "#: not a folder"};
     }
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") {
-            files.push_back(entry.path());
+    // The error-code forms throughout: an unreadable sub-folder is a reported line, not an exception.
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == ".json") {
+            files.push_back(it->path());
         }
+    }
+    if (ec) {
+        problems.insert(folder + "#: cannot list the folder: " + ec.message());
+        ec.clear();
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {

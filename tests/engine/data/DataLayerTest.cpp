@@ -149,10 +149,54 @@ TEST_F(DataLayer, BrokenDocumentsAreRefusedWithFileAndPointer)
 {
     struct Case {
         const char* name;
-        const char* document;
+        std::string document;
         const char* expected;   // after "<file>#"
     };
+    // Far deeper than any authored hierarchy: the reader must refuse it, not recurse until it dies.
+    std::string deepChildren = R"({"type": "Scene", "objects": [)";
+    std::string deepArrays = R"({"type": "WeaponData", "m_Orders": )";
+    for (int i = 0; i < 2000; ++i) {
+        deepChildren += R"({"children": [)";
+        deepArrays += "[";
+    }
+    for (int i = 0; i < 2000; ++i) {
+        deepChildren += "]}";
+        deepArrays += "]";
+    }
+    deepChildren += "]}";
+    deepArrays += "}";
     const Case cases[] = {
+        {"empty file", "", ": malformed JSON"},
+        {"not UTF-8", "{\"type\": \"WeaponData\", \"m_Title\": \"\xff\xfe\"}", ": malformed JSON"},
+        {"top level is not an object", "[1, 2]", ": expected an object with a \"type\""},
+        {"type is not a name", R"({"type": 5})", ": expected an object with a \"type\""},
+        {"number beyond a double", R"({"type": "WeaponData", "m_FireCount": 1e400})", ": malformed JSON: number overflow"},
+        {"integer beyond its field", R"({"type": "WeaponData", "m_FireCount": 5000000000})",
+         "/m_FireCount: expected an integer in -2147483648..2147483647"},
+        {"integer beyond any signed", R"({"type": "WeaponData", "m_FireCount": 18446744073709551615})",
+         "/m_FireCount: expected an integer in -2147483648..2147483647"},
+        {"whole float beyond its field", R"({"type": "WeaponData", "m_FireCount": -1e30})",
+         "/m_FireCount: expected an integer in -2147483648..2147483647"},
+        {"fraction for an integer", R"({"type": "WeaponData", "m_FireCount": 2.5})", "/m_FireCount: expected an integer"},
+        {"number beyond a float", R"({"type": "WeaponData", "m_Spread": {"m_Min": 1e39}})", "/m_Spread/m_Min: the number 1e+39 is out of range"},
+        {"vector element beyond a float", R"({"type": "Template", "root": {"components": [{"type": "Holder", "m_Offset": [0, -1e300, 0]}]}})",
+         "/root/components/0/m_Offset/1: the number -1e+300 is out of range"},
+        {"zero quaternion", R"({"type": "Template", "root": {"rotation": [0, 0, 0, 0]}})", "/root/rotation: a quaternion [x, y, z, w] needs"},
+        {"layer past 31", R"({"type": "Scene", "objects": [{"layer": 4294967296}]})", "/objects/0/layer: expected a layer number 0..31"},
+        {"negative layer", R"({"type": "Scene", "objects": [{"layer": -1}]})", "/objects/0/layer: expected a layer number 0..31"},
+        {"template containing itself", R"({"type": "Template", "root": {"children": [{"template": "Broken"}]}})",
+         "/root/children/0/template: template 'Broken' contains itself"},
+        {"asset referring to itself", R"({"type": "Loadout", "m_Primary": {"asset": "Broken"}})", "/m_Primary: asset 'Broken' refers back to itself"},
+        // The reference's slot belongs to a component that is dropped: it must not be written to.
+        {"ref inside a refused component", R"({"type": "Template", "root": {"id": "a", "components": [{"type": "Holder", "m_Target": {"ref": "a"}, "m_Value": "x"}]}})",
+         "/root/components/0/m_Value: expected a number"},
+        // A reference to the wrong kind of document is reported where it is made, and only there.
+        {"template field naming an asset", R"({"type": "Template", "root": {"components": [{"type": "Holder", "m_Spawn": {"template": "Weapons/Rifle"}}]}})",
+         "/root/components/0/m_Spawn: 'Weapons/Rifle' is a WeaponData, not a template"},
+        {"asset field naming a template", R"({"type": "Template", "root": {"components": [{"type": "Holder", "m_Weapon": {"asset": "Broken"}}]}})",
+         "/root/components/0/m_Weapon: 'Broken' is a template, not a data asset"},
+        {"deep hierarchy", deepChildren, ": nested more than 256 levels deep"},
+        {"deep arrays", deepArrays, "/m_Orders/0: expected an integer"},
         {"unknown type", R"({"type": "Nope"})", "/type: unknown data asset type 'Nope'"},
         {"unknown field", R"({"type": "WeaponData", "m_Colour": 1})", "/m_Colour: unknown field 'm_Colour' of WeaponData"},
         {"wrong value type", R"({"type": "WeaponData", "m_FireCount": "six"})", "/m_FireCount: expected an integer"},
