@@ -16,9 +16,6 @@ namespace {
 
 using AnimDetail::CompiledController;
 
-// Time before the first advance of a state, so that events at 0 fire on that advance.
-constexpr float FreshStart = -1e-4f;
-
 Transform* FindBelow(const Transform& parent, std::string_view name, bool activeOnly)
 {
     for (Transform* child : parent.GetChildren()) {
@@ -526,7 +523,7 @@ void Animator::SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask 
     }
     if (collectEvents && n > 0) {
         const AnimationClip& clip = *m_compiled->motions[s.firstMotion + dominant].clip;
-        clip.ForEachEventCrossed(p.previous, p.time, [&](const AnimationClip::Event& e) {
+        clip.ForEachEventCrossed(p.eventsFrom, p.time, [&](const AnimationClip::Event& e) {
             if (scratch.eventCount < AnimatorScratch::MaxEvents) {
                 scratch.events[scratch.eventCount++] = e.name;
             } else if (!m_warnedEventOverflow) {
@@ -540,7 +537,7 @@ void Animator::SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask 
 
 void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion)
 {
-    const LayerState& ls = m_layers[layer];
+    LayerState& ls = m_layers[layer];
     if (ls.current.state < 0) {
         return;
     }
@@ -554,9 +551,16 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     const bool audible = ls.weight > 0.0f;
     const bool root = layer == 0;
     // Events come from the state that dominates the layer: the only one, or the one past half.
+    // The leaving state's events past that point are dropped; the entering state's wait for it
+    // to lead (a silent layer drops both).
+    const bool nextLeads = inTransition && toNext > 0.5f;
     SamplePlaying(ls.current, 1.0f - toNext, mask, audible && (!inTransition || toNext < 0.5f), root, scratch, rootMotion);
+    ls.current.eventsFrom = ls.current.time;
     if (inTransition) {
-        SamplePlaying(ls.next, toNext, mask, audible && toNext > 0.5f, root, scratch, rootMotion);
+        SamplePlaying(ls.next, toNext, mask, audible && nextLeads, root, scratch, rootMotion);
+        if (nextLeads || !audible) {
+            ls.next.eventsFrom = ls.next.time;
+        }
     }
     if (!audible) {
         return;

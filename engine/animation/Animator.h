@@ -13,7 +13,8 @@
 // then clip events (IAnimationEventReceiver) on the components of the animator's own object.
 // Root motion comes from the base layer. Events come from the state that leads each layer of
 // weight > 0: the one playing, or during a cross-fade the one above half weight (for a blend,
-// its heaviest child).
+// its heaviest child). The events an entering state crossed before it took the lead fire when
+// it does, so a short clip entered with a long cross-fade still raises every event once.
 //
 // Binding: the avatar's bone names are looked up below the animator's object (active objects
 // first) on the first use, on Rebind(), and whenever m_Controller or m_Avatar is changed. Rebind
@@ -112,11 +113,15 @@ public:
     void OnDisable() override;
 
 private:
+    // Time before the first advance of a state, so that events at 0 fire on that advance.
+    static constexpr float FreshStart = -1e-4f;
+
     struct Playing {
         std::int32_t state = -1;
-        float time = 0.0f;       // normalized, counting cycles
-        float previous = 0.0f;   // time before the last advance
-        bool fresh = true;       // entered and not yet advanced
+        float time = 0.0f;                // normalized, counting cycles
+        float previous = 0.0f;            // time before the last advance
+        float eventsFrom = FreshStart;    // events after this time are still owed
+        bool fresh = true;                // entered and not yet advanced
     };
     struct LayerState {
         Playing current;
@@ -151,6 +156,7 @@ private:
     std::size_t Weights(std::int32_t state, float* weights) const;
     float StateDuration(std::int32_t state) const;
     void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion);
+    // Events in (p.eventsFrom, p.time] are collected when collectEvents is set.
     void SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents,
                        bool rootMotion, AnimatorScratch& scratch, Vec3& rootDelta) const;
     void Dispatch(const AnimatorScratch& scratch);

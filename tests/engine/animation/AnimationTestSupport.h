@@ -42,6 +42,14 @@ inline void AddCurve(AnimationClip& clip, HumanBone bone, std::vector<std::pair<
     clip.m_Curves.push_back(std::move(curve));
 }
 
+// A clip that holds the hips at one yaw.
+inline std::unique_ptr<AnimationClip> HipsPose(float length, bool loop, float yaw)
+{
+    auto clip = MakeClip(length, loop);
+    AddCurve(*clip, HumanBone::Hips, {{0.0f, {0, yaw, 0}}});
+    return clip;
+}
+
 inline void AddEvent(AnimationClip& clip, float time, std::string name)
 {
     ClipEvent e;
@@ -74,6 +82,27 @@ inline std::unique_ptr<AnimatorController> OneLayer(std::vector<AnimatorState> s
     layer.m_States = std::move(states);
     c->m_Layers.push_back(std::move(layer));
     return c;
+}
+
+inline void AddTrigger(AnimatorController& controller, std::string name)
+{
+    AnimatorParameter p;
+    p.m_Name = std::move(name);
+    p.m_Type = AnimatorParameterType::Trigger;
+    controller.m_Parameters.push_back(std::move(p));
+}
+
+// A cross-fade to `destination` taken when `trigger` is set.
+inline AnimatorTransition OnTrigger(std::string destination, std::string trigger, float duration)
+{
+    AnimatorTransition t;
+    t.m_Destination = std::move(destination);
+    t.m_Duration = duration;
+    AnimatorCondition c;
+    c.m_Parameter = std::move(trigger);
+    c.m_Mode = AnimatorConditionMode::Trigger;
+    t.m_Conditions.push_back(std::move(c));
+    return t;
 }
 
 // Hears events and root motion; keeps the event names with the time they arrived.

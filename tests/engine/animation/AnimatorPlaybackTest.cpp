@@ -163,38 +163,52 @@ TEST(AnimatorEvents, OnceAtTheEndOfAClipThatDoesNotLoop)
 TEST(AnimatorEvents, ComeFromTheStateThatDominatesABlend)
 {
     AnimTest::Scene scene;
-    auto a = MakeClip(1.0f, true);
-    auto b = MakeClip(1.0f, true);
-    AddCurve(*a, HumanBone::Hips, {{0.0f, {0, 0, 0}}});
-    AddCurve(*b, HumanBone::Hips, {{0.0f, {0, 90, 0}}});
+    auto a = HipsPose(1.0f, true, 0.0f);
+    auto b = HipsPose(1.0f, true, 90.0f);
     AddEvent(*a, 0.5f, "FromA");
     AddEvent(*b, 0.5f, "FromB");
     auto controller = OneLayer({ClipState("A", a.get()), ClipState("B", b.get())});
-    controller->m_Parameters.push_back([] {
-        AnimatorParameter p;
-        p.m_Name = "Go";
-        p.m_Type = AnimatorParameterType::Trigger;
-        return p;
-    }());
-    AnimatorTransition toB;
-    toB.m_Destination = "B";
-    toB.m_Duration = 1.0f;
-    toB.m_Conditions.push_back([] {
-        AnimatorCondition c;
-        c.m_Parameter = "Go";
-        c.m_Mode = AnimatorConditionMode::Trigger;
-        return c;
-    }());
-    controller->m_Layers[0].m_States[0].m_Transitions.push_back(toB);
+    AddTrigger(*controller, "Go");
+    controller->m_Layers[0].m_States[0].m_Transitions.push_back(OnTrigger("B", "Go", 1.0f));
     Rig rig(scene, *controller);
 
     rig.animator->SetTrigger(Animator::StringToHash("Go"));
     rig.Run(scene, 1.0f);   // the blend starts after the first frame and lasts a second
     EXPECT_EQ(rig.listener->Count("FromA"), 1) << "A dominates the first half";
-    EXPECT_EQ(rig.listener->Count("FromB"), 0) << "B crossed its event at exactly half weight";
+    // B crossed its event while A still led: it is owed, and arrives when B takes the lead
+    // (B at 0.625 of a second, the sixth frame), not a cycle later or never.
+    using Heard = std::vector<std::pair<std::string, float>>;
+    EXPECT_EQ(rig.listener->events, (Heard{{"FromA", 0.5f}, {"FromB", 0.75f}}));
     rig.Run(scene, 1.0f);
     EXPECT_EQ(rig.listener->Count("FromA"), 1);
-    EXPECT_EQ(rig.listener->Count("FromB"), 1);
+    EXPECT_EQ(rig.listener->Count("FromB"), 2) << "once more in B's second cycle";
+}
+
+TEST(AnimatorEvents, AClipEnteredWithALongCrossFadeRaisesEachEventOnce)
+{
+    // A one-shot clip whose events lie inside the cross-fade that leads into it (a reload that
+    // detaches the magazine early): none may be lost, and a silent layer raises none.
+    auto idle = HipsPose(1.0f, true, 0.0f);
+    auto reload = HipsPose(0.5f, false, 45.0f);
+    AddEvent(*reload, 0.0f, "Begin");
+    AddEvent(*reload, 0.125f, "Detach");
+    AddEvent(*reload, 0.5f, "Done");
+    auto controller = OneLayer({ClipState("Idle", idle.get()), ClipState("Reload", reload.get())});
+    AddTrigger(*controller, "Reload");
+    // The cross-fade lasts longer than the clip itself.
+    controller->m_Layers[0].m_AnyStateTransitions.push_back(OnTrigger("Reload", "Reload", 0.75f));
+
+    for (const float layerWeight : {1.0f, 0.0f}) {
+        AnimTest::Scene scene;
+        Rig rig(scene, *controller);
+        rig.animator->SetLayerWeight(0, layerWeight);
+        rig.animator->SetTrigger(Animator::StringToHash("Reload"));
+        rig.Run(scene, 2.0f);
+        const int expected = layerWeight > 0.0f ? 1 : 0;
+        for (const char* name : {"Begin", "Detach", "Done"}) {
+            EXPECT_EQ(rig.listener->Count(name), expected) << name << " at layer weight " << layerWeight;
+        }
+    }
 }
 
 TEST(AnimatorRootMotion, DeltaIsReportedAndAppliedAsAsked)
