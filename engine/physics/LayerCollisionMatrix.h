@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -27,6 +28,8 @@ public:
     // Row i holds the layers that layer i collides with. Pairs naming a layer outside 0..31 are
     // skipped with an error in the log.
     std::array<std::uint32_t, 32> BuildMasks() const;
+    // The asset validator's check: one problem per pair naming a layer outside 0..31.
+    void Validate(std::vector<std::string>& problems) const;
 };
 
 } // namespace Engine

@@ -130,6 +130,7 @@ void RegisterPhysicsTypes(TypeRegistry& registry)
         .Field("m_SwingSpan2", &ConeTwistJoint::m_SwingSpan2)
         .Field("m_TwistSpan", &ConeTwistJoint::m_TwistSpan);
     registry.Asset<LayerCollisionMatrix>("LayerCollisionMatrix")
+        .Check<&LayerCollisionMatrix::Validate>()
         .Field("m_IgnoredPairs", &LayerCollisionMatrix::m_IgnoredPairs);
 }
 

@@ -152,6 +152,10 @@ TEST_F(PhysicsSimulation, LayerMatrixLetsIgnoredLayersPassThrough)
         physics.SetLayerCollisionMatrix(matrix);
         EXPECT_TRUE(capture.Contains("outside 0..31"));
     }
+    std::vector<std::string> problems;
+    matrix.Validate(problems);   // the asset validator names the same pair
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("m_IgnoredPairs[1] = [40, 1]"), std::string::npos) << problems[0];
     EXPECT_FALSE(physics.GetLayerCollision(21, 20));
     EXPECT_TRUE(physics.GetLayerCollision(20, 20));
 
