@@ -166,6 +166,82 @@ TEST_F(NavAgent, FollowsAPositionItDoesNotControl)
     EXPECT_EQ(agent.GetDesiredVelocity(), Vec3(0));
 }
 
+// The way a character controller drives an agent it does not let move: the character walks by
+// the desired velocity, reports where it went each frame, jumps across jump links, completes a
+// drop-down link while still on the ledge and, on landing, puts the agent where it came down
+// and hands it the destination again.
+TEST_F(NavAgent, CharacterDrivenAgentCrossesLinksItDoesNotTraverse)
+{
+    struct Case {
+        const char* name;
+        NavMeshBuildInput (*map)();
+        Vec3 start;
+        Vec3 destination;
+        OffMeshLinkKind kind;
+        float (*ground)(const Vec3&);   // height under a point, NaN over a gap
+    };
+    const Case cases[] = {
+        {"jump across the gap", &NavTest::Gap, {0, 0, -6}, {0, 0, 6}, OffMeshLinkKind::JumpAcross,
+         [](const Vec3& p) { return std::abs(p.z) >= 1.0f ? 0.0f : std::nanf(""); }},
+        {"drop from the ledge", &NavTest::Ledge, {0, 1.5f, -0.5f}, {0, 0, 6}, OffMeshLinkKind::DropDown,
+         [](const Vec3& p) { return std::abs(p.x) < 2.0f && std::abs(p.z) < 2.0f ? 1.5f : 0.0f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World caseWorld;
+        NavigationSystem caseNavigation(caseWorld);
+        caseNavigation.Install(NavMesh::Bake(c.map()));
+        SceneObject& bot = caseWorld.CreateObject("Bot");
+        bot.GetTransform().SetPosition(c.start);
+        auto& agent = bot.AddComponent<NavigationAgent>();
+        agent.SetUpdatePosition(false);
+        agent.SetUpdateRotation(false);
+        agent.SetAutoTraverseOffMeshLink(false);
+        ASSERT_TRUE(agent.SetDestination(c.destination));
+
+        Vec3 character = c.start;
+        bool grounded = true;
+        bool sawLink = false;
+        bool arrived = false;
+        for (int frame = 0; frame < 900 && !arrived; ++frame) {
+            Vec3 velocity = agent.GetDesiredVelocity();
+            if (agent.IsOnOffMeshLink()) {
+                const OffMeshLinkData link = agent.GetCurrentOffMeshLinkData();
+                EXPECT_EQ(link.kind, c.kind);
+                sawLink = true;
+                if (link.kind == OffMeshLinkKind::JumpAcross) {
+                    Vec3 toEnd = link.end - character;
+                    toEnd.y = 0.0f;
+                    velocity = Math::Magnitude(toEnd) > 1e-5f ? Math::Normalized(toEnd) * agent.m_Speed : Vec3(0.0f);
+                } else if (grounded) {
+                    agent.CompleteOffMeshLink();
+                }
+            }
+            character += Vec3(velocity.x, 0.0f, velocity.z) * Frame;
+            const float height = c.ground(character);
+            const bool wasGrounded = grounded;
+            grounded = !std::isnan(height);
+            if (grounded) {
+                character.y = height;   // a drop lands at once
+            }
+            if (grounded && !wasGrounded) {
+                agent.CompleteOffMeshLink();
+                const Vec3 destination = agent.GetDestination();
+                agent.Warp(character);
+                if (Math::SqrMagnitude(agent.GetDestination() - destination) >= 1e-10f && agent.IsOnNavMesh()) {
+                    agent.SetDestination(destination);
+                }
+            }
+            caseWorld.Step(Frame);
+            agent.SetNextPosition(character);
+            arrived = agent.HasPath() && agent.GetRemainingDistance() < 0.05f &&
+                      Math::Distance(character, c.destination) < 0.3f;
+        }
+        EXPECT_TRUE(sawLink);
+        EXPECT_TRUE(arrived) << "stopped at " << character.x << " " << character.y << " " << character.z;
+    }
+}
+
 TEST_F(NavAgent, WarpDropsThePathAndRevivesOnTheMesh)
 {
     navigation.Install(NavMesh::Bake(NavTest::WallAndIsland()));
