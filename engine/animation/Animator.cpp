@@ -63,6 +63,9 @@ void Animator::OnCreate() { EnsureBound(); }
 
 void Animator::OnEnable()
 {
+    if (m_bound) {
+        RestoreBindPose();
+    }
     if (!m_registered) {
         AnimDetail::ActiveAnimators().Add(this);
         m_registered = true;
@@ -126,7 +129,9 @@ void Animator::BindBones()
             }
             m_bones[b].transform = bone;
             // Rebinding the same bone keeps its first rest pose, not the last animated one.
-            m_bones[b].rest = previous[b].transform.Get() == bone ? previous[b].rest : bone->GetLocalRotation();
+            const bool same = previous[b].transform.Get() == bone;
+            m_bones[b].rest = same ? previous[b].rest : bone->GetLocalRotation();
+            m_bones[b].restPosition = same ? previous[b].restPosition : bone->GetLocalPosition();
             m_boundMask |= HumanBoneMask{1} << b;
         }
     }
@@ -137,6 +142,16 @@ void Animator::BindBones()
         }
     }
     m_drivenMask = m_boundMask & animated;
+}
+
+void Animator::RestoreBindPose()
+{
+    ForEachBone(m_boundMask, [&](std::size_t b) {
+        if (Transform* t = m_bones[b].transform.Get()) {
+            t->SetLocalPosition(m_bones[b].restPosition);
+            t->SetLocalRotation(m_bones[b].rest);
+        }
+    });
 }
 
 void Animator::ScanReceivers()

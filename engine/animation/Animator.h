@@ -20,7 +20,9 @@
 // first) on the first use, on Rebind(), and whenever m_Controller or m_Avatar is changed. Rebind
 // restarts every layer at its default state; parameter values are kept. Each bone the
 // controller animates is written every frame (a bone no playing clip covers returns to the pose
-// it had when first bound), so nothing accumulates and IK can work on top.
+// it had when first bound), so nothing accumulates and IK can work on top. Enabling the
+// animator again puts every bound bone back at its bind pose, position included, so limbs that
+// physics moved while it was off (a ragdoll) come back together.
 //
 // Parameter calls with a hash the controller does not declare (or of the wrong type) change
 // nothing and return false; the first such call per animator and hash is logged. Getters
@@ -133,6 +135,7 @@ private:
     struct BoneBinding {
         Ref<Transform> transform;
         Quat rest{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 restPosition{0.0f};
     };
     template <typename I>
     struct Receiver {
@@ -143,6 +146,7 @@ private:
     void EnsureBound();
     void Bind();
     void BindBones();
+    void RestoreBindPose();
     void ScanReceivers();
     int ParameterIndex(int id, AnimatorParameterType a, AnimatorParameterType b) const;
     int ParameterIndex(int id) const;

@@ -91,6 +91,43 @@ TEST(AnimatorSkeleton, BonesResolveThroughTheAvatarAndRebindAfterASwap)
     scene.Run(0.2f);
 }
 
+TEST(AnimatorSkeleton, EnablingAgainPutsTheBonesBackInTheirBindPose)
+{
+    // A ragdoll switches the animator off and lets physics throw the bones about; when the
+    // character revives, the limbs must come back together, positions included.
+    AnimTest::Scene scene;
+    SceneObject& character = SpawnShipped(scene);
+    Animator& animator = *character.GetComponent<Animator>();
+    struct Pose {
+        Transform* bone;
+        Vec3 position;
+        Quat rotation;
+    };
+    std::vector<Pose> bind;
+    for (std::size_t b = 0; b < HumanBoneCount; ++b) {
+        Transform* t = animator.GetBoneTransform(static_cast<HumanBone>(b));
+        ASSERT_NE(t, nullptr);
+        bind.push_back({t, t->GetLocalPosition(), t->GetLocalRotation()});
+    }
+    scene.Run(0.5f);
+    animator.SetEnabled(false);
+    for (const Pose& p : bind) {
+        p.bone->SetLocalPosition(p.position + Vec3(0.3f, -0.2f, 0.1f));
+        p.bone->SetLocalRotation(Math::Euler(40, 10, 70));
+    }
+    scene.Run(0.2f);
+    EXPECT_NEAR(bind[0].bone->GetLocalPosition().x, bind[0].position.x + 0.3f, 1e-5f) << "off: physics owns the bones";
+
+    animator.SetEnabled(true);
+    for (std::size_t b = 0; b < bind.size(); ++b) {
+        const Pose& p = bind[b];
+        EXPECT_LT(Math::Distance(p.bone->GetLocalPosition(), p.position), 1e-5f) << HumanBoneName(static_cast<HumanBone>(b));
+        EXPECT_LT(Math::Angle(p.bone->GetLocalRotation(), p.rotation), 1e-2f) << HumanBoneName(static_cast<HumanBone>(b));
+    }
+    scene.Run(0.2f);   // and plays on from there
+    EXPECT_LT(Math::Distance(bind[0].bone->GetLocalPosition(), bind[0].position), 1e-5f);
+}
+
 // An arm along +x: root at the origin, one metre to the mid joint, one to the tip. Bent, its
 // elbow points down (-y).
 struct Arm {
