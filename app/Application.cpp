@@ -54,20 +54,25 @@ bool HasDisplay()
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-// Preferences and the log file live in the data directory; without one the game still runs,
-// with preferences kept in memory.
-void OpenDataDirectory(const Options& options)
+// Preferences and the log file live in the data directory. Without the standard one the game
+// still runs, with preferences kept in memory; a folder named with --data-dir that cannot be
+// used stops the run instead, since the progress of that run would be lost at exit.
+bool OpenDataDirectory(const Options& options)
 {
     if (!options.dataDir.empty()) {
         Engine::DataDirectory::SetOverride(options.dataDir);
     }
     const std::string dir = Engine::DataDirectory::Path();
     if (dir.empty()) {
+        if (!options.dataDir.empty()) {
+            return false;   // DataDirectory logged why
+        }
         Engine::Log::Warning("No data directory: preferences are kept in memory for this run");
-        return;
+        return true;
     }
     Engine::Log::OpenFile(dir + "/fivefold.log");
     Engine::PreferenceStore::Instance().Open(dir);
+    return true;
 }
 
 std::uint64_t SeedFor(const Options& options)
@@ -88,7 +93,9 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
     } else if (options.online) {
         Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
     }
-    OpenDataDirectory(options);
+    if (!OpenDataDirectory(options)) {
+        return 2;
+    }
     Engine::AssetStore::SetMainRoot(options.assetsDir.empty() ? FIVEFOLD_ASSETS_DIR : options.assetsDir);
     RegisterAllTypes();
     ResetDomains();
@@ -201,8 +208,10 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             overlay.EndOfFrame(window ? delta : HeadlessFrameDelta);
             if (window) {
                 window->Present(world.GetTime().vSyncCount);
+                // Like on the phones: vertical sync, when the display gives it, paces the frames
+                // and the target frame rate is ignored.
                 const int fps = world.GetTime().targetFrameRate;
-                if (fps > 0) {
+                if (fps > 0 && !window->SyncedToDisplay()) {
                     const auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                     std::this_thread::sleep_until(frameEnd);
                 }

@@ -1,6 +1,10 @@
 #include "CommandLine.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace App {
 
@@ -37,6 +41,40 @@ bool ParseNumber(const std::string& text, T& out)
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
+
+bool IsFlag(const std::string& text)
+{
+    return text.rfind("--", 0) == 0 || text == "-batchmode" || text == "-nographics" || text == "-h";
+}
+
+// A file the run will write: refused now rather than after a whole match has been played.
+bool CheckWritable(const char* option, const std::string& path, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file(path);
+    if (fs::is_directory(file, ec)) {
+        error = std::string(option) + ": '" + path + "' is a folder, not a file";
+        return false;
+    }
+    if (fs::exists(file, ec)) {
+        if (::access(path.c_str(), W_OK) != 0) {
+            error = std::string(option) + ": '" + path + "' cannot be written";
+            return false;
+        }
+        return true;
+    }
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!fs::is_directory(folder, ec)) {
+        error = std::string(option) + ": the folder '" + folder.string() + "' does not exist";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        error = std::string(option) + ": the folder '" + folder.string() + "' cannot be written";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error)
@@ -44,7 +82,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == '-' && args[i + 1][1] == '-')) {
+            if (i + 1 >= args.size() || args[i + 1].empty() || IsFlag(args[i + 1])) {
                 error = a + " needs " + what;
                 return nullptr;
             }
@@ -119,9 +157,33 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--offline and --online cannot be given together";
         return false;
     }
-    if (!o.recordPath.empty() && o.recordPath == o.replayPath) {
-        error = "--record and --replay cannot name the same file";
+    if (!o.recordPath.empty() && !o.replayPath.empty()) {
+        error = "--record and --replay cannot be given together (a replayed run is not recorded)";
         return false;
+    }
+    return true;
+}
+
+bool CheckPaths(const Options& o, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!o.assetsDir.empty() && !fs::is_directory(o.assetsDir, ec)) {
+        error = "--assets: '" + o.assetsDir + "' is not a folder";
+        return false;
+    }
+    if (!o.replayPath.empty()) {
+        if (!fs::is_regular_file(o.replayPath, ec) || ::access(o.replayPath.c_str(), R_OK) != 0) {
+            error = "--replay: '" + o.replayPath + "' is not a readable file";
+            return false;
+        }
+    }
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--screenshot", &o.screenshot}, {"--trace", &o.tracePath}, {"--state", &o.statePath}, {"--record", &o.recordPath}};
+    for (const auto& [option, path] : outputs) {
+        if (!path->empty() && !CheckWritable(option, *path, error)) {
+            return false;
+        }
     }
     return true;
 }

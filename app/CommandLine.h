@@ -1,6 +1,7 @@
 #pragma once
 // The executable's command line. Unknown options and bad values are refused with one line and
-// the usage text; nothing on the command line can crash the game.
+// the usage text; files that cannot be read or written are refused before the run starts;
+// nothing on the command line can crash the game.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ struct Options {
 
 // Returns false with `error` set when the arguments cannot be used.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+// Checks the files and folders named by `options` before a run starts: the asset folder exists,
+// a replay file can be read, and every output file (screenshot, trace, state, recording) can be
+// written. False with `error` set otherwise.
+bool CheckPaths(const Options& options, std::string& error);
 const char* UsageText();
 
 } // namespace App

@@ -41,5 +41,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
         return 1;
     }
+    if (!App::CheckPaths(options, error)) {
+        std::fprintf(stderr, "fivefold: %s\n", error.c_str());
+        return 2;
+    }
     return App::Run(options, args);
 }

@@ -21,7 +21,8 @@ fs::path App() { return fs::path(FIVEFOLD_BIN_DIR) / "fivefold"; }
 // Runs the executable; returns its exit status and what it printed on stderr.
 int RunGame(const std::string& arguments, std::string* errors = nullptr)
 {
-    const fs::path err = fs::temp_directory_path() / "fivefold-run-stderr.txt";
+    // One file per test process: CTest runs the tests of this file side by side.
+    const fs::path err = fs::temp_directory_path() / ("fivefold-run-stderr-" + std::to_string(::getpid()) + ".txt");
     const std::string command = "\"" + App().string() + "\" " + arguments + " > /dev/null 2> \"" + err.string() + "\"";
     const int status = std::system(command.c_str());
     if (errors) {
@@ -113,11 +114,46 @@ TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
         {"--trace", "--trace needs a file"},
         {"--offline --online", "cannot be given together"},
         {"--warp 9", "unknown option '--warp'"},
+        {"--frames -1", "--frames needs a number of frames, not '-1'"},
+        {"--frames 99999999999999999999", "--frames needs a number of frames"},
+        {"--matches 99999999999", "--matches needs a number of matches"},
+        {"--data-dir \"\"", "--data-dir needs a folder"},
+        {"--screenshot -batchmode", "--screenshot needs a file name"},
+        {"--record a.rec --replay b.rec", "cannot be given together"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         std::string errors;
         EXPECT_EQ(RunGame(c.args, &errors), 2);
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
+
+TEST_F(HeadlessRun, UnusableFilesAreRefusedBeforeTheRunStarts)
+{
+    const fs::path recording = dir / "garbage.rec";
+    std::ofstream(recording) << "not a recording\n";
+    const std::string d = dir.string();
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--state \"" + d + "/missing/s.json\"", "--state: the folder"},
+        {"--trace \"" + d + "\"", "--trace: '" + d + "' is a folder"},
+        {"--screenshot \"" + d + "/missing/shot.png\"", "--screenshot: the folder"},
+        {"--record \"" + d + "/missing/r.rec\"", "--record: the folder"},
+        {"--replay \"" + d + "/none.rec\"", "--replay: '" + d + "/none.rec' is not a readable file"},
+        {"--replay \"" + d + "\"", "is not a readable file"},
+        {"--replay \"" + recording.string() + "\"", "not an input recording"},
+        {"--assets \"" + d + "/missing\"", "--assets: '"},
+        {"--data-dir /proc/fivefold", "Cannot create the data directory /proc/fivefold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string errors;
+        EXPECT_EQ(RunGame("-batchmode --frames 5 --data-dir \"" + d + "/data\" " + c.args, &errors), 2);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(dir / "missing"));
     }
 }
