@@ -79,6 +79,7 @@ bool Window::Open(const WindowSettings& settings)
     SDL_GL_MakeCurrent(m_window, m_context);
     m_quitRequested = false;
     m_swapInterval = -1;
+    m_swapSynced = false;
     RefreshScreen();
     return true;
 }
@@ -118,10 +119,14 @@ void Window::Present(int vSyncCount)
     if (!m_window) {
         return;
     }
-    const int interval = vSyncCount > 0 ? 1 : 0;
+    const int interval = vSyncCount > 0 ? vSyncCount : 0;
     if (interval != m_swapInterval) {
-        // Some drivers (offscreen) refuse; the frame limiter of the caller still applies.
-        SDL_GL_SetSwapInterval(interval);
+        // Waiting for more than one blank is optional for drivers: fall back to every blank.
+        // Some drivers (offscreen) refuse any interval; the caller's frame limiter then paces.
+        m_swapSynced = interval > 0 && (SDL_GL_SetSwapInterval(interval) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+        if (interval == 0) {
+            SDL_GL_SetSwapInterval(0);
+        }
         m_swapInterval = interval;
     }
     SDL_GL_SwapWindow(m_window);

@@ -48,8 +48,11 @@ public:
     bool PollEvent(SDL_Event& event);
     bool QuitRequested() const { return m_quitRequested; }
 
-    // Swaps buffers, switching vertical sync on when `vSyncCount` > 0.
+    // Swaps buffers, waiting for `vSyncCount` vertical blanks (0: no wait; a driver that cannot
+    // wait for several waits for one).
     void Present(int vSyncCount);
+    // True when the last Present waited for the display, so no other frame limiter is needed.
+    bool SyncedToDisplay() const { return m_swapSynced; }
 
     IVec2 GetDrawableSize() const;
     SDL_Window* GetSdlWindow() const { return m_window; }
@@ -63,6 +66,7 @@ private:
     bool m_quitRequested = false;
     bool m_videoStarted = false;
     int m_swapInterval = -1;
+    bool m_swapSynced = false;
 };
 
 } // namespace Engine
