@@ -48,9 +48,10 @@ TweenHandle Tweens::Start(const Vec4& from, const Vec4& to, float duration, std:
     Slot& s = m_slots[index];
     s.from = from;
     s.to = to;
-    s.duration = std::max(duration, 0.0f);
+    // Written so that a NaN (a 0/0 from the caller) reads as 0 too: such a tween still ends.
+    s.duration = duration > 0.0f ? duration : 0.0f;
     s.elapsed = 0.0f;
-    s.delay = std::max(options.delay, 0.0f);
+    s.delay = options.delay > 0.0f ? options.delay : 0.0f;
     s.ease = options.ease;
     s.unscaled = options.unscaledTime;
     s.hasOwner = options.owner != nullptr;

@@ -50,6 +50,16 @@ TEST(Tweens, FinishOnTheExactEndValueThenCompleteOnce)
     EXPECT_EQ(colour, (Color{0.2f, 0.4f, 0.6f, 0.5f}));
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(tweens.RunningCount(), 0u);
+
+    // Durations and delays of zero, below zero or not a number end on the next advance.
+    for (const float bad : {0.0f, -1.0f, std::nanf("")}) {
+        float v = 0.0f;
+        bool done = false;
+        tweens.To(0.0f, 4.0f, bad, [&](float x) { v = x; }, {.delay = bad, .onComplete = [&] { done = true; }});
+        tweens.Advance(1.0f / 60.0f, 1.0f / 60.0f);
+        EXPECT_EQ(v, 4.0f) << bad;
+        EXPECT_TRUE(done) << bad;
+    }
 }
 
 TEST(Tweens, KillStopsWithoutCompletingAndCompleteJumpsToTheEnd)
