@@ -129,7 +129,9 @@ bool ReadEnum(const nlohmann::json& v, std::type_index type, long long& out, Rea
 {
     const EnumInfo* info = ctx.FindEnum(type);
     if (v.is_number_integer()) {
-        out = v.get<long long>();
+        if (!ReadInteger(v, out, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), ctx)) {
+            return false;
+        }
         if (info && !info->NameOf(out)) {
             ctx.Error(fmt::format("{} is not a value of {}", out, info->name));
             return false;

@@ -177,6 +177,7 @@ TEST_F(DataLayer, BrokenDocumentsAreRefusedWithFileAndPointer)
          "/m_FireCount: expected an integer in -2147483648..2147483647"},
         {"whole float beyond its field", R"({"type": "WeaponData", "m_FireCount": -1e30})",
          "/m_FireCount: expected an integer in -2147483648..2147483647"},
+        {"enum number beyond any signed", R"({"type": "WeaponData", "m_Mood": 18446744073709551613})", "/m_Mood: expected an integer in"},
         {"fraction for an integer", R"({"type": "WeaponData", "m_FireCount": 2.5})", "/m_FireCount: expected an integer"},
         {"number beyond a float", R"({"type": "WeaponData", "m_Spread": {"m_Min": 1e39}})", "/m_Spread/m_Min: the number 1e+39 is out of range"},
         {"vector element beyond a float", R"({"type": "Template", "root": {"components": [{"type": "Holder", "m_Offset": [0, -1e300, 0]}]}})",
