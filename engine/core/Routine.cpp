@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 
+#include <cmath>
 #include <exception>
 
 namespace Engine {
@@ -261,14 +262,20 @@ void NextFrame::await_suspend(std::coroutine_handle<RoutinePromise> h) const
     h.promise().runner->SetWait(h.promise().slot, WaitKind::Frame);
 }
 
+namespace {
+// A computed wait that came out NaN would never compare as elapsed: it waits for the next frame.
+// An infinite wait is meant (the routine sleeps until stopped).
+double WaitEnd(double now, float seconds) { return std::isnan(seconds) ? now : now + seconds; }
+} // namespace
+
 void WaitSeconds::await_suspend(std::coroutine_handle<RoutinePromise> h) const
 {
-    h.promise().runner->SetWait(h.promise().slot, WaitKind::GameTime, Time::Now() + seconds);
+    h.promise().runner->SetWait(h.promise().slot, WaitKind::GameTime, WaitEnd(Time::Now(), seconds));
 }
 
 void WaitUnscaledSeconds::await_suspend(std::coroutine_handle<RoutinePromise> h) const
 {
-    h.promise().runner->SetWait(h.promise().slot, WaitKind::UnscaledTime, Time::UnscaledNow() + seconds);
+    h.promise().runner->SetWait(h.promise().slot, WaitKind::UnscaledTime, WaitEnd(Time::UnscaledNow(), seconds));
 }
 
 void EndOfFrame::await_suspend(std::coroutine_handle<RoutinePromise> h) const

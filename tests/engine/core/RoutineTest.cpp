@@ -97,6 +97,30 @@ TEST(Routines, WaitSecondsFollowsGameTimeAndUnscaledDoesNot)
     EXPECT_EQ(h.log, (std::vector<std::string>{"unscaled", "scaled"}));
 }
 
+TEST(Routines, AWaitOfNaNSecondsEndsNextFrameAndAnInfiniteOneNever)
+{
+    World world;
+    Host& h = world.CreateObject("H").AddComponent<Host>();
+    auto wait = [](Host& host, float seconds, bool unscaled) -> Routine {
+        if (unscaled) {
+            co_await WaitUnscaledSeconds(seconds);
+        } else {
+            co_await WaitSeconds(seconds);
+        }
+        host.log.push_back(std::to_string(seconds) + (unscaled ? " unscaled" : ""));
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    StartRoutine(h, wait(h, nan, false));
+    StartRoutine(h, wait(h, nan, true));
+    RoutineHandle forever = StartRoutine(h, wait(h, inf, false));
+    world.Step(Frame);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"nan", "nan unscaled"}));
+    for (int i = 0; i < 100; ++i) world.Step(Frame);
+    EXPECT_TRUE(forever.IsRunning());
+    EXPECT_EQ(h.log.size(), 2u);
+}
+
 TEST(Routines, AwaitingAnotherRoutineResumesWhenItEnds)
 {
     World world;
