@@ -118,8 +118,6 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         if (!renderer->Initialize()) {
             return 2;
         }
-    } else if (!options.screenshot.empty()) {
-        Engine::Log::Warning("--screenshot needs graphics; a headless run draws nothing");
     }
 
     EventTrace trace;

@@ -157,6 +157,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--offline and --online cannot be given together";
         return false;
     }
+    if (!o.screenshot.empty() && o.Headless()) {
+        error = "--screenshot needs graphics; it cannot be used with -batchmode or -nographics";
+        return false;
+    }
     if (!o.recordPath.empty() && !o.replayPath.empty()) {
         error = "--record and --replay cannot be given together (a replayed run is not recorded)";
         return false;

@@ -120,6 +120,7 @@ TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
         {"--data-dir \"\"", "--data-dir needs a folder"},
         {"--screenshot -batchmode", "--screenshot needs a file name"},
         {"--record a.rec --replay b.rec", "cannot be given together"},
+        {"-batchmode --screenshot shot.png", "--screenshot needs graphics"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -141,7 +142,6 @@ TEST_F(HeadlessRun, UnusableFilesAreRefusedBeforeTheRunStarts)
     const Case cases[] = {
         {"--state \"" + d + "/missing/s.json\"", "--state: the folder"},
         {"--trace \"" + d + "\"", "--trace: '" + d + "' is a folder"},
-        {"--screenshot \"" + d + "/missing/shot.png\"", "--screenshot: the folder"},
         {"--record \"" + d + "/missing/r.rec\"", "--record: the folder"},
         {"--replay \"" + d + "/none.rec\"", "--replay: '" + d + "/none.rec' is not a readable file"},
         {"--replay \"" + d + "\"", "is not a readable file"},
