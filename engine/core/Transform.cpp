@@ -4,7 +4,10 @@
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -75,7 +78,24 @@ const Mat4& Transform::GetLocalToWorld() const
     return m_localToWorld;
 }
 
-Mat4 Transform::GetWorldToLocal() const { return glm::inverse(GetLocalToWorld()); }
+Mat4 Transform::GetWorldToLocal() const
+{
+    const Mat4& m = GetLocalToWorld();
+    if (glm::determinant(glm::mat3(m)) != 0.0f) {
+        const Mat4 inverse = glm::inverse(m);
+        if (std::isfinite(inverse[0][0] + inverse[1][1] + inverse[2][2] + inverse[3][0] + inverse[3][1] + inverse[3][2])) {
+            return inverse;
+        }
+    }
+    // A zero scale on the chain (a pop-in tween starting from 0) flattens the space and there is no
+    // inverse. Undo each level instead, with 0 for the reciprocal of a zero scale: a child placed
+    // under a collapsed parent gets a finite local pose rather than NaN.
+    const auto reciprocal = [](float s) { return s != 0.0f ? 1.0f / s : 0.0f; };
+    Mat4 local = glm::scale(Mat4(1.0f), Vec3(reciprocal(m_localScale.x), reciprocal(m_localScale.y), reciprocal(m_localScale.z)));
+    local *= glm::mat4_cast(glm::inverse(m_localRotation));
+    local *= glm::translate(Mat4(1.0f), -m_localPosition);
+    return m_parent ? local * m_parent->GetWorldToLocal() : local;
+}
 
 Vec3 Transform::GetPosition() const { return Vec3(GetLocalToWorld()[3]); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -278,4 +279,38 @@ TEST(ObjectModel, TransformHierarchyKeepsWorldPoseWhenAsked)
     // Moving the parent moves the child.
     parent.GetTransform().SetPosition({0, 0, 0});
     EXPECT_NEAR(child.GetTransform().GetPosition().x, 0.0f, 1e-4f);
+}
+
+// A parent scaled to nothing on some axis has no inverse; placing a child under it in world space
+// must still give a finite pose that lands where it can (on the axes that are not collapsed).
+TEST(ObjectModel, PlacingUnderAParentScaledToZeroStaysFinite)
+{
+    const Vec3 scales[] = {{0, 0, 0}, {1, 0, 1}, {0, 2, 0.5f}};
+    for (const Vec3& scale : scales) {
+        SCOPED_TRACE(testing::Message() << scale.x << " " << scale.y << " " << scale.z);
+        World world;
+        SceneObject& parent = world.CreateObject("P");
+        parent.GetTransform().SetPosition({1, 2, 3});
+        parent.GetTransform().SetEulerAngles({0, 90, 0});
+        parent.GetTransform().SetLocalScale(scale);
+        SceneObject& child = world.CreateObject("C", &parent.GetTransform());
+        const Vec3 target{4, 5, 6};
+        child.GetTransform().SetPosition(target);
+        child.GetTransform().SetRotation(Quat(1, 0, 0, 0));
+
+        const Vec3 local = child.GetTransform().GetLocalPosition();
+        const Vec3 placed = child.GetTransform().GetPosition();
+        ASSERT_TRUE(std::isfinite(local.x) && std::isfinite(local.y) && std::isfinite(local.z));
+        // Yaw 90: the parent's x runs along world -z, its z along world +x.
+        if (scale.z != 0) {
+            EXPECT_NEAR(placed.x, target.x, 1e-4f);
+        }
+        if (scale.y != 0) {
+            EXPECT_NEAR(placed.y, target.y, 1e-4f);
+        }
+        if (scale.x != 0) {
+            EXPECT_NEAR(placed.z, target.z, 1e-4f);
+        }
+        EXPECT_TRUE(std::isfinite(child.GetTransform().InverseTransformPoint(target).x));
+    }
 }
