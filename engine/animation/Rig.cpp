@@ -1,5 +1,6 @@
 #include "engine/animation/Rig.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/animation/TwoBoneIK.h"
 #include "engine/animation/detail/ActiveList.h"
 #include "engine/core/SceneObject.h"
@@ -66,6 +67,7 @@ void RigBuilder::Build()
 {
     m_constraints.clear();
     m_layerGather.clear();
+    m_animator = GetSceneObject().GetComponentInParent<Animator>(true);
     if (m_Layers.empty()) {
         GetSceneObject().GetComponentsInChildren<RigLayer>(m_layerGather, true);
     } else {
@@ -91,6 +93,9 @@ void RigBuilder::Evaluate()
 {
     if (!m_built) {
         Build();
+    }
+    if (m_animator && !m_animator->IsActiveAndEnabled()) {
+        return;
     }
     for (const Entry& e : m_constraints) {
         const RigLayer* layer = e.layer.Get();

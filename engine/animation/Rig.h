@@ -12,6 +12,9 @@
 // weight (0..1) scales its constraints' weights and a disabled layer or constraint is skipped.
 // Bones and goals are read from the constraints at every solve, so moving a goal or assigning
 // new bones needs no rebuild; adding or removing constraints or layers does.
+//
+// The rig works on the pose of the Animator on its object (or above it): while that animator is
+// disabled (a ragdoll owns the bones) the rig does not solve.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 
@@ -19,6 +22,7 @@
 
 namespace Engine {
 
+class Animator;
 class Transform;
 
 class TwoBoneIKConstraint : public Component {
@@ -64,6 +68,7 @@ private:
         Ref<TwoBoneIKConstraint> constraint;
     };
     std::vector<Entry> m_constraints;
+    Ref<Animator> m_animator;   // whose pose the rig adjusts; null when there is none
     std::vector<TwoBoneIKConstraint*> m_gather;
     std::vector<RigLayer*> m_layerGather;
     bool m_built = false;

@@ -232,6 +232,16 @@ TEST(RigBuilder, SolvesItsLayersAfterThePoseByTheirWeight)
     scene.Run(0.1f);
     EXPECT_LT(Math::Distance(hand.GetPosition(), target.GetPosition()), 2e-3f);
 
+    // With the animator off (a ragdoll) the bones belong to physics: the rig leaves them alone.
+    animator.SetEnabled(false);
+    hand.GetParent()->SetLocalRotation(Math::Euler(0, 0, 80));
+    const Vec3 limp = hand.GetPosition();
+    scene.Run(0.1f);
+    EXPECT_LT(Math::Distance(hand.GetPosition(), limp), 1e-5f);
+    animator.SetEnabled(true);
+    scene.Run(0.1f);
+    EXPECT_LT(Math::Distance(hand.GetPosition(), target.GetPosition()), 2e-3f) << "and solves again once it is back";
+
     hands.SetEnabled(false);
     scene.Run(0.1f);
     EXPECT_NEAR(Math::Distance(hand.GetPosition(), target.GetPosition()), animatedGap, 0.1f) << "a disabled layer is skipped";
