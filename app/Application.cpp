@@ -226,7 +226,9 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         }
         input.StopRecording();
     }
-    trace.Close();
+    if (!trace.Close()) {
+        exitCode = 1;
+    }
     Engine::PreferenceStore::Instance().Close();
     return exitCode;
 }

@@ -17,17 +17,25 @@ bool EventTrace::Open(const std::string& path)
         Engine::Log::Error("Cannot write the trace file '{}'", path);
         return false;
     }
+    m_path = path;
     Corekit::EventHandler::SetRaiseObserver(&EventTrace::Observe, this);
     return true;
 }
 
-void EventTrace::Close()
+bool EventTrace::Close()
 {
-    if (m_file) {
-        Corekit::EventHandler::SetRaiseObserver(nullptr, nullptr);
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (!m_file) {
+        return true;
     }
+    Corekit::EventHandler::SetRaiseObserver(nullptr, nullptr);
+    const bool failed = std::ferror(m_file) != 0;
+    const bool closeFailed = std::fclose(m_file) != 0;
+    m_file = nullptr;
+    if (failed || closeFailed) {
+        Engine::Log::Error("The trace file '{}' is incomplete: a write failed", m_path);
+        return false;
+    }
+    return true;
 }
 
 void EventTrace::Observe(const Corekit::RaiseRecord& raise, void* self) { static_cast<EventTrace*>(self)->Write(raise); }

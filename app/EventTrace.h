@@ -17,13 +17,15 @@ public:
 
     // Opens (truncates) the file and starts observing the bus. False with one log line on failure.
     bool Open(const std::string& path);
-    void Close();
+    // Stops observing and closes the file. False with one log line when any write failed.
+    bool Close();
 
 private:
     static void Observe(const Corekit::RaiseRecord& raise, void* self);
     void Write(const Corekit::RaiseRecord& raise);
 
     std::FILE* m_file = nullptr;
+    std::string m_path;
     std::string m_line;   // reused: no allocation per event once grown
 };
 

@@ -102,7 +102,12 @@ bool WriteStateSnapshot(const Engine::World& world, const std::string& path)
         return false;
     }
     out << BuildStateSnapshot(world) << '\n';
-    return static_cast<bool>(out);
+    out.close();   // a full disk shows when the buffer goes out
+    if (!out) {
+        Engine::Log::Error("Cannot write the state file '{}': the write failed", path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace App

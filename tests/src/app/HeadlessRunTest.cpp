@@ -157,3 +157,24 @@ TEST_F(HeadlessRun, UnusableFilesAreRefusedBeforeTheRunStarts)
         EXPECT_FALSE(fs::exists(dir / "missing"));
     }
 }
+
+TEST_F(HeadlessRun, AnOutputThatCannotBeWrittenFailsTheRun)
+{
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--state /dev/full", "Cannot write the state file '/dev/full'"},
+        {"--trace /dev/full", "The trace file '/dev/full' is incomplete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string errors;
+        EXPECT_EQ(RunGame("-batchmode --frames 30 --data-dir \"" + (dir / "data").string() + "\" " + c.args, &errors), 1);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
