@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,22 @@ int RunGame(const std::string& arguments, std::string* errors = nullptr)
     }
     fs::remove(err);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A command line that must fail: the exit status and a piece of what it printed.
+struct Refusal {
+    std::string args;
+    std::string message;
+};
+
+void ExpectRefusals(const std::string& prefix, std::initializer_list<Refusal> cases, int exitCode)
+{
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string errors;
+        EXPECT_EQ(RunGame(prefix + c.args, &errors), exitCode);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
 }
 
 class HeadlessRun : public ::testing::Test {
@@ -103,11 +120,7 @@ TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
 
 TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
 {
-    struct Case {
-        const char* args;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectRefusals("", {
         {"--frames lots", "--frames needs a number of frames, not 'lots'"},
         {"--seed -3", "--seed needs a whole number"},
         {"--matches 0", "--matches needs a number of matches"},
@@ -121,13 +134,7 @@ TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
         {"--screenshot -batchmode", "--screenshot needs a file name"},
         {"--record a.rec --replay b.rec", "cannot be given together"},
         {"-batchmode --screenshot shot.png", "--screenshot needs graphics"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        std::string errors;
-        EXPECT_EQ(RunGame(c.args, &errors), 2);
-        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
-    }
+    }, 2);
 }
 
 TEST_F(HeadlessRun, UnusableFilesAreRefusedBeforeTheRunStarts)
@@ -135,11 +142,7 @@ TEST_F(HeadlessRun, UnusableFilesAreRefusedBeforeTheRunStarts)
     const fs::path recording = dir / "garbage.rec";
     std::ofstream(recording) << "not a recording\n";
     const std::string d = dir.string();
-    struct Case {
-        std::string args;
-        std::string message;
-    };
-    const Case cases[] = {
+    ExpectRefusals("-batchmode --frames 5 --data-dir \"" + d + "/data\" ", {
         {"--state \"" + d + "/missing/s.json\"", "--state: the folder"},
         {"--trace \"" + d + "\"", "--trace: '" + d + "' is a folder"},
         {"--record \"" + d + "/missing/r.rec\"", "--record: the folder"},
@@ -148,14 +151,8 @@ TEST_F(HeadlessRun, UnusableFilesAreRefusedBeforeTheRunStarts)
         {"--replay \"" + recording.string() + "\"", "not an input recording"},
         {"--assets \"" + d + "/missing\"", "--assets: '"},
         {"--data-dir /proc/fivefold", "Cannot create the data directory /proc/fivefold"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        std::string errors;
-        EXPECT_EQ(RunGame("-batchmode --frames 5 --data-dir \"" + d + "/data\" " + c.args, &errors), 2);
-        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
-        EXPECT_FALSE(fs::exists(dir / "missing"));
-    }
+    }, 2);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
 TEST_F(HeadlessRun, AnOutputThatCannotBeWrittenFailsTheRun)
@@ -163,18 +160,8 @@ TEST_F(HeadlessRun, AnOutputThatCannotBeWrittenFailsTheRun)
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this system";
     }
-    struct Case {
-        const char* args;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectRefusals("-batchmode --frames 30 --data-dir \"" + (dir / "data").string() + "\" ", {
         {"--state /dev/full", "Cannot write the state file '/dev/full'"},
         {"--trace /dev/full", "The trace file '/dev/full' is incomplete"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        std::string errors;
-        EXPECT_EQ(RunGame("-batchmode --frames 30 --data-dir \"" + (dir / "data").string() + "\" " + c.args, &errors), 1);
-        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
-    }
+    }, 1);
 }
