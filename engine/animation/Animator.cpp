@@ -135,13 +135,9 @@ void Animator::BindBones()
             m_boundMask |= HumanBoneMask{1} << b;
         }
     }
-    HumanBoneMask animated = 0;
-    if (m_compiled) {
-        for (const AnimDetail::Motion& m : m_compiled->motions) {
-            animated |= m.clip->GetAnimatedBones();
-        }
-    }
-    m_drivenMask = m_boundMask & animated;
+    // Bones no clip animates are written too (with their rest pose): IK turns them, and what it
+    // did last frame must not carry into this one.
+    m_drivenMask = m_compiled ? m_boundMask : 0;
 }
 
 void Animator::RestoreBindPose()

@@ -18,9 +18,9 @@
 //
 // Binding: the avatar's bone names are looked up below the animator's object (active objects
 // first) on the first use, on Rebind(), and whenever m_Controller or m_Avatar is changed. Rebind
-// restarts every layer at its default state; parameter values are kept. Each bone the
-// controller animates is written every frame (a bone no playing clip covers returns to the pose
-// it had when first bound), so nothing accumulates and IK can work on top. Enabling the
+// restarts every layer at its default state; parameter values are kept. While it has a
+// controller, every bound bone is written every frame (a bone no playing clip covers returns to
+// the pose it had when first bound), so nothing accumulates and IK can work on top. Enabling the
 // animator again puts every bound bone back at its bind pose, position included, so limbs that
 // physics moved while it was off (a ragdoll) come back together.
 //
@@ -174,7 +174,7 @@ private:
     std::vector<LayerState> m_layers;
     std::array<BoneBinding, HumanBoneCount> m_bones;
     HumanBoneMask m_boundMask = 0;
-    HumanBoneMask m_drivenMask = 0;   // bound bones that some clip of the controller animates
+    HumanBoneMask m_drivenMask = 0;   // bones written every update: the bound ones, with a controller
     std::vector<Receiver<IRootMotionReceiver>> m_moveReceivers;
     std::vector<Receiver<IAnimationEventReceiver>> m_eventReceivers;
     int m_scannedComponents = -1;
