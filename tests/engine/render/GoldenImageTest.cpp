@@ -66,14 +66,14 @@ Comparison Compare(const std::vector<std::uint8_t>& a, const Texture& b)
 // One window, renderer, UI system and world per test; skipped when no GL context is available.
 class Drawing : public ::testing::Test {
 protected:
-    void Open(bool gles = false)
+    void Open(bool gles = false, bool resizable = false)
     {
         window = std::make_unique<Window>();
         WindowSettings settings;
         settings.width = Width;
         settings.height = Height;
         settings.hidden = true;
-        settings.resizable = false;
+        settings.resizable = resizable;
         settings.preferGles = gles;
         if (!window->Open(settings)) {
             GTEST_SKIP() << "no GL context here: " << SDL_GetErrorText();
@@ -301,4 +301,32 @@ TEST_F(Drawing, ScreenshotsHoldTheLastFrame)
     const auto pixels = Pixels();
     EXPECT_EQ(std::vector<std::uint8_t>(shot->GetPixels(), shot->GetPixels() + pixels.size()), pixels);
     std::filesystem::remove(file);
+}
+
+TEST_F(Drawing, AResizedWindowDrawsAtItsNewSize)
+{
+    Open(false, true);
+    BuildScene();
+    DrawFrame();
+    SDL_SetWindowSize(window->GetSdlWindow(), 200, 300);   // landscape to portrait
+    SDL_Event e;
+    while (window->PollEvent(e)) {
+    }
+    if (window->GetDrawableSize() != IVec2(200, 300)) {
+        GTEST_SKIP() << "this video driver keeps its window size";
+    }
+    EXPECT_EQ(Screen::Width(), 200);
+    EXPECT_EQ(Screen::Height(), 300);
+    DrawFrame();
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->ReadPixels(pixels, w, h));
+    ASSERT_EQ(w, 200);
+    ASSERT_EQ(h, 300);
+    auto at = [&](int x, int yFromTop) { return &pixels[(static_cast<std::size_t>(yFromTop) * 200 + x) * 4]; };
+    const std::uint8_t* panel = at(20, 15);   // the canvas scaled down: the panel stays in the corner
+    EXPECT_LT(panel[0], 80);
+    EXPECT_LT(panel[2], 90);
+    const std::uint8_t* ground = at(100, 290);
+    EXPECT_GT(ground[1], ground[2]) << "the ground fills the bottom of the taller view";
 }
