@@ -29,7 +29,9 @@
 #include <SDL.h>
 
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -75,6 +77,23 @@ bool OpenDataDirectory(const Options& options)
     return true;
 }
 
+// Ctrl-C or a termination request ends the run at the next frame boundary, so the state file,
+// the trace and the recording are still written whole. A second signal ends the process at once.
+std::atomic<int> g_stopSignal{0};
+
+extern "C" void OnStopSignal(int signal)
+{
+    g_stopSignal.store(signal, std::memory_order_relaxed);
+    std::signal(signal, SIG_DFL);
+}
+
+void CatchStopSignals()
+{
+    g_stopSignal.store(0, std::memory_order_relaxed);
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+
 std::uint64_t SeedFor(const Options& options)
 {
     if (options.seed) {
@@ -87,6 +106,7 @@ std::uint64_t SeedFor(const Options& options)
 
 int Run(const Options& options, const std::vector<std::string>& arguments)
 {
+    CatchStopSignals();
     Engine::Device::SetCommandLine(arguments);
     if (options.offline) {
         Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Offline);
@@ -215,6 +235,10 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                 }
             }
             if (matchLimit.ShouldStop(world.GetTime().frameCount)) {
+                break;
+            }
+            if (const int signal = g_stopSignal.load(std::memory_order_relaxed)) {
+                Engine::Log::Info("Stopped by signal {} after frame {}", signal, world.GetTime().frameCount);
                 break;
             }
         }

@@ -165,3 +165,27 @@ TEST_F(HeadlessRun, AnOutputThatCannotBeWrittenFailsTheRun)
         {"--trace /dev/full", "The trace file '/dev/full' is incomplete"},
     }, 1);
 }
+
+TEST_F(HeadlessRun, ATerminationRequestStillWritesTheStateAndTrace)
+{
+    const fs::path trace = dir / "t.jsonl";
+    const fs::path state = dir / "s.json";
+    // No frame limit: only the signal ends this run.
+    const std::string command = "timeout --preserve-status -s TERM 2 \"" + App().string() +
+                                "\" -batchmode -nographics --seed 3 --trace \"" + trace.string() + "\" --state \"" +
+                                state.string() + "\" --data-dir \"" + (dir / "data").string() + "\" > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::ifstream stateIn(state);
+    const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
+    ASSERT_FALSE(snapshot.is_discarded());
+    EXPECT_GT(snapshot["frame"].get<int>(), 0);
+    std::ifstream in(trace);
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
+    }
+    EXPECT_GT(lines, 0);
+}
