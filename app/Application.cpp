@@ -176,7 +176,9 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
 
         input.LoadLayouts(Engine::AssetStore::Main());
         if (window) {
-            const Engine::IVec2 size = window->GetDrawableSize();
+            // Window coordinates, like the mouse and resize events the input reads later (on a
+            // HiDPI display the drawable has twice as many pixels).
+            const Engine::IVec2 size = window->GetSize();
             input.SetScreenSize(size.x, size.y);
             // The canvas sees pointers first; the touch controls get what the UI leaves.
             input.SetPointerClaimFilter([&ui](Engine::Vec2 p) { return ui.ClaimsPointer(Engine::Screen::FromWindowPoint(p.x, p.y)); });

@@ -141,6 +141,15 @@ IVec2 Window::GetDrawableSize() const
     return size;
 }
 
+IVec2 Window::GetSize() const
+{
+    IVec2 size(0, 0);
+    if (m_window) {
+        SDL_GetWindowSize(m_window, &size.x, &size.y);
+    }
+    return size;
+}
+
 void Window::RefreshScreen()
 {
     int pointsW = 0;

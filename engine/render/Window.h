@@ -54,7 +54,8 @@ public:
     // True when the last Present waited for the display, so no other frame limiter is needed.
     bool SyncedToDisplay() const { return m_swapSynced; }
 
-    IVec2 GetDrawableSize() const;
+    IVec2 GetDrawableSize() const;   // pixels (what GL draws)
+    IVec2 GetSize() const;           // window coordinates (what SDL's mouse and window events use)
     SDL_Window* GetSdlWindow() const { return m_window; }
 
 private:
