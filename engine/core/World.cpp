@@ -140,9 +140,10 @@ void World::EnableComponent(Component& c)
         return;
     }
     A::EnabledInWorld(c) = true;
+    const Ref<Component> alive(&c);
     c.OnEnable();
-    if (!A::EnabledInWorld(c)) {
-        return;   // OnEnable disabled it again
+    if (!alive || !A::EnabledInWorld(c)) {
+        return;   // OnEnable disabled it again, or destroyed it
     }
     if (!A::Started(c)) {
         if (A::PendingStartSlot(c) < 0) {
@@ -188,8 +189,9 @@ void World::RunPendingStarts()
         m_pendingStart[i] = nullptr;
         A::PendingStartSlot(*c) = -1;
         A::Started(*c) = true;
+        const Ref<Component> alive(c);
         c->OnStart();
-        if (A::EnabledInWorld(*c)) {
+        if (alive && A::EnabledInWorld(*c)) {
             for (Hook h : ListedHooks) {
                 if (c->Overrides(h)) {
                     Attach(*c, h);
@@ -229,21 +231,18 @@ void World::RefreshActivation(SceneObject& root, bool parentActive)
     becameInactive.clear();
     CollectActivationChanges(root, parentActive, becameActive, becameInactive);
 
+    // A hook may destroy its own object at once: `ref` is checked again after each one, so the
+    // walk never reads the component list of a deleted object.
     for (const Ref<SceneObject>& ref : becameInactive) {
-        if (SceneObject* o = ref.Get()) {
-            auto& comps = A::Components(*o);
-            for (std::size_t i = 0; i < comps.size(); ++i) {
-                DisableComponent(*comps[i]);
-            }
+        for (std::size_t i = 0; ref && i < A::Components(*ref.Get()).size(); ++i) {
+            DisableComponent(*A::Components(*ref.Get())[i]);
         }
     }
     // Two phases so that every component of the subtree exists and is created before any of
     // them is enabled: companions found in OnCreate are ready by OnEnable.
     for (const Ref<SceneObject>& ref : becameActive) {
-        SceneObject* o = ref.Get();
-        auto* comps = o ? &A::Components(*o) : nullptr;
-        for (std::size_t i = 0; comps && i < comps->size(); ++i) {
-            Component& c = *(*comps)[i];
+        for (std::size_t i = 0; ref && i < A::Components(*ref.Get()).size(); ++i) {
+            Component& c = *A::Components(*ref.Get())[i];
             if (!A::Created(c)) {
                 A::Created(c) = true;
                 c.OnCreate();
@@ -251,11 +250,9 @@ void World::RefreshActivation(SceneObject& root, bool parentActive)
         }
     }
     for (const Ref<SceneObject>& ref : becameActive) {
-        SceneObject* o = ref.Get();
-        auto* comps = o ? &A::Components(*o) : nullptr;
-        for (std::size_t i = 0; comps && i < comps->size(); ++i) {
-            Component& c = *(*comps)[i];
-            if (c.IsEnabled() && A::Created(c) && o->IsActiveInHierarchy()) {
+        for (std::size_t i = 0; ref && i < A::Components(*ref.Get()).size(); ++i) {
+            Component& c = *A::Components(*ref.Get())[i];
+            if (c.IsEnabled() && A::Created(c) && ref->IsActiveInHierarchy()) {
                 EnableComponent(c);
             }
         }
@@ -295,8 +292,9 @@ void World::OnComponentAdded(Component& component)
         return;
     }
     A::Created(component) = true;
+    const Ref<Component> alive(&component);
     component.OnCreate();
-    if (component.IsEnabled() && o.IsActiveInHierarchy()) {
+    if (alive && component.IsEnabled() && o.IsActiveInHierarchy()) {
         EnableComponent(component);
     }
 }
@@ -510,19 +508,47 @@ void World::Destroy(Component& component)
     m_destroyComponents.emplace_back(&component);
 }
 
+void World::ForEachChildByHandle(SceneObject& o, void (World::*fn)(SceneObject&))
+{
+    if (o.GetTransform().GetChildCount() == 0) {
+        return;
+    }
+    // By handle: a hook on the way may destroy a sibling at once.
+    std::vector<Ref<SceneObject>> children;
+    children.reserve(o.GetTransform().GetChildren().size());
+    for (Transform* child : o.GetTransform().GetChildren()) {
+        children.emplace_back(&child->GetSceneObject());
+    }
+    for (const Ref<SceneObject>& child : children) {
+        if (SceneObject* c = child.Get()) {
+            (this->*fn)(*c);
+        }
+    }
+}
+
+void World::DisableHierarchy(SceneObject& o)
+{
+    const Ref<SceneObject> ref(&o);
+    for (std::size_t i = 0; ref && i < A::Components(o).size(); ++i) {
+        DisableComponent(*A::Components(o)[i]);
+    }
+    if (ref) {
+        ForEachChildByHandle(o, &World::DisableHierarchy);
+    }
+}
+
 void World::DestroyHierarchyHooks(SceneObject& o)
 {
-    auto& comps = A::Components(o);
-    for (std::size_t i = 0; i < comps.size(); ++i) {
-        Component& c = *comps[i];
+    const Ref<SceneObject> ref(&o);
+    for (std::size_t i = 0; ref && i < A::Components(o).size(); ++i) {
+        Component& c = *A::Components(o)[i];
         if (A::Created(c)) {
             A::Created(c) = false;
             c.OnDestroy();
         }
     }
-    std::vector<Transform*> children = o.GetTransform().GetChildren();
-    for (Transform* child : children) {
-        DestroyHierarchyHooks(child->GetSceneObject());
+    if (ref) {
+        ForEachChildByHandle(o, &World::DestroyHierarchyHooks);
     }
 }
 
@@ -535,6 +561,13 @@ void World::DestroyImmediate(SceneObject& object)
         RefreshActivation(object, false);
         if (!ref) {
             return;   // a hook destroyed it already
+        }
+        // Destroyed from a hook of an outer activation pass, the subtree may already read as
+        // inactive while its components wait in that pass to be disabled: disable them here, or
+        // the per-hook lists would keep pointers to freed components.
+        DisableHierarchy(object);
+        if (!ref) {
+            return;
         }
         DestroyHierarchyHooks(object);
         if (!ref) {

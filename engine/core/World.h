@@ -110,6 +110,8 @@ private:
     void CollectActivationChanges(SceneObject& o, bool parentActive, std::vector<Ref<SceneObject>>& becameActive,
                                   std::vector<Ref<SceneObject>>& becameInactive);
     void SetLiveRecursive(SceneObject& o, Scene* scene, bool live);
+    void ForEachChildByHandle(SceneObject& o, void (World::*fn)(SceneObject&));
+    void DisableHierarchy(SceneObject& o);
     void DestroyHierarchyHooks(SceneObject& o);
     void RemoveRoot(SceneObject& o);
     void AddRoot(SceneObject& o, Scene& scene);

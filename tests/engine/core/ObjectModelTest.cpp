@@ -314,3 +314,77 @@ TEST(ObjectModel, PlacingUnderAParentScaledToZeroStaysFinite)
         EXPECT_TRUE(std::isfinite(child.GetTransform().InverseTransformPoint(target).x));
     }
 }
+
+namespace {
+// Destroys a target object at once from inside one of its lifecycle hooks.
+class DestroyInHook : public Component {
+public:
+    enum class When { Create, Enable, Disable, Destroy };
+    DestroyInHook(When w, Ref<SceneObject>* t) : when(w), target(t) {}
+    When when;
+    Ref<SceneObject>* target;
+    void OnCreate() override { Fire(When::Create); }
+    void OnEnable() override { Fire(When::Enable); }
+    void OnDisable() override { Fire(When::Disable); }
+    void OnDestroy() override { Fire(When::Destroy); }
+
+private:
+    void Fire(When w)
+    {
+        if (w == when && *target) {
+            World::Current().DestroyImmediate(**target);
+        }
+    }
+};
+} // namespace
+
+// The lifecycle walks hold components of objects that a hook may delete on the spot; they must
+// stop at the deleted object instead of reading its freed component list (ASan sees the fault).
+TEST(ObjectModel, AHookMayDestroyItsOwnObjectOrAChildAtOnce)
+{
+    using When = DestroyInHook::When;
+    struct Case {
+        const char* name;
+        When when;
+        bool targetIsChild;
+    };
+    const Case cases[] = {
+        {"own object in OnCreate", When::Create, false},
+        {"own object in OnEnable", When::Enable, false},
+        {"own object in OnDisable", When::Disable, false},
+        {"own object in OnDestroy", When::Destroy, false},
+        {"a child in OnDestroy", When::Destroy, true},
+        {"a child in OnDisable", When::Disable, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal journal;   // outlives the world, whose teardown still runs hooks
+        World world;
+        SceneObject& o = world.CreateObject("O");
+        SceneObject& child = world.CreateObject("Child", &o.GetTransform());
+        Ref<SceneObject> target(c.targetIsChild ? &child : &o);
+        const Ref<SceneObject> childRef(&child);
+        const bool throughActivation = c.when == When::Create || c.when == When::Enable;
+        if (throughActivation) {
+            o.SetActive(false);
+        }
+        o.AddComponent<DestroyInHook>(c.when, &target);
+        AddRecorder(o, journal, "o");
+        AddRecorder(child, journal, "child");
+
+        const Ref<SceneObject> self(&o);
+        if (throughActivation) {
+            o.SetActive(true);
+        } else if (c.when == When::Disable) {
+            o.SetActive(false);
+        } else {
+            world.DestroyImmediate(o);
+        }
+        EXPECT_FALSE(target);
+        EXPECT_FALSE(childRef);   // a child goes with its parent too
+        world.Step(Frame);
+        if (c.targetIsChild && c.when == When::Disable) {
+            EXPECT_TRUE(self);
+        }
+    }
+}
