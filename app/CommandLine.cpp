@@ -29,6 +29,7 @@ const char* UsageText()
            "  --replay FILE        play a recorded input back as this run's input\n"
            "  --offline            behave as if there were no internet connection\n"
            "  --online             behave as if there were an internet connection\n"
+           "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
            "\n"
            "Keys while playing: F3 toggles the developer overlay.\n";
 }
@@ -88,6 +89,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             }
             return &args[++i];
         };
+        if (a == "--") {
+            break;   // the rest belongs to start-up and debug code (Device::CommandLine)
+        }
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "-batchmode") {

@@ -189,3 +189,10 @@ TEST_F(HeadlessRun, ATerminationRequestStillWritesTheStateAndTrace)
     }
     EXPECT_GT(lines, 0);
 }
+
+TEST_F(HeadlessRun, ArgumentsAfterADoubleDashAreLeftToTheGame)
+{
+    std::string errors;
+    EXPECT_EQ(RunGame("-batchmode --frames 2 --data-dir \"" + (dir / "data").string() + "\" -- -map 3 --warp", &errors), 0)
+        << errors;
+}
