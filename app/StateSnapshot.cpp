@@ -4,6 +4,8 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Log.h"
 #include "src/character/BaseCharacter.h"
+#include "src/character/abilities/Ability.h"
+#include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/Health.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
@@ -42,8 +44,15 @@ json Character(const BaseCharacter& c)
         out["health"] = nullptr;
         out["alive"] = nullptr;
     }
-    // Abilities and held items join the characters with their own systems.
-    out["abilities"] = json::array();
+    json abilities = json::array();
+    if (const auto* set = c.GetAbilities()) {
+        for (const Controller::Character::Abilities::Ability* ability : set->ActiveAbilities()) {
+            const Engine::TypeInfo* type = Engine::TypeRegistry::Get().TypeOf(*ability);
+            abilities.push_back(type ? json(type->GetName()) : json("Ability"));
+        }
+    }
+    out["abilities"] = abilities;
+    // Held items join the characters with the item handler.
     out["item"] = nullptr;
     return out;
 }

@@ -113,6 +113,12 @@ TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
     ASSERT_FALSE(snapshot.is_discarded());
     ASSERT_EQ(snapshot["characters"].size(), 10u);
     EXPECT_EQ(snapshot["characters"][0]["actorId"], 0);
+    for (const auto& character : snapshot["characters"]) {
+        ASSERT_TRUE(character["abilities"].is_array());
+        for (const auto& ability : character["abilities"]) {
+            EXPECT_TRUE(ability.is_string()) << ability;   // the ability's type name
+        }
+    }
     for (const auto& score : snapshot["scores"]) {
         EXPECT_EQ(score["score"], 5);
     }
