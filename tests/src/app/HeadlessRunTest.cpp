@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -201,4 +202,49 @@ TEST_F(HeadlessRun, ArgumentsAfterADoubleDashAreLeftToTheGame)
     std::string errors;
     EXPECT_EQ(RunGame("-batchmode --frames 2 --data-dir \"" + (dir / "data").string() + "\" -- -map 3 --warp", &errors), 0)
         << errors;
+}
+
+TEST_F(HeadlessRun, AReplayedCrouchShowsInTheStateFile)
+{
+    // Record one frame for the header (the names of the input map), then write frames that
+    // press Crouch once the first round is under way.
+    const fs::path recording = dir / "r.rec";
+    const fs::path state = dir / "s.json";
+    const std::string data = " --data-dir \"" + (dir / "data").string() + "\"";
+    ASSERT_EQ(RunGame("-batchmode --frames 1 --record \"" + recording.string() + "\"" + data), 0);
+    std::ifstream in(recording);
+    std::string header, line;
+    std::getline(in, line);
+    header += line + "\n";
+    std::size_t counts[4] = {};
+    std::size_t crouch = SIZE_MAX;   // among the platform buttons
+    for (std::size_t section = 0; section < 4 && std::getline(in, line); ++section) {
+        header += line + "\n";
+        counts[section] = std::stoul(line.substr(line.find(' ') + 1));
+        for (std::size_t i = 0; i < counts[section] && std::getline(in, line); ++i) {
+            header += line + "\n";
+            if (section == 1 && line == "Crouch") crouch = i;
+        }
+    }
+    ASSERT_NE(crouch, SIZE_MAX) << "the input map has a Crouch button";
+    const std::size_t axes = counts[0] + counts[2];
+    const std::size_t values = axes + counts[1] + counts[3];
+    {
+        std::ofstream out(recording, std::ios::trunc);
+        out << header << "frames\n";
+        for (int frame = 0; frame < 620; ++frame) {
+            for (std::size_t v = 0; v < values; ++v) {
+                out << (v ? " " : "") << (frame == 600 && v == axes + crouch ? 3 : 0);   // held and pressed
+            }
+            out << "\n";
+        }
+    }
+    ASSERT_EQ(RunGame("-batchmode --seed 2 --frames 620 --replay \"" + recording.string() + "\" --state \"" +
+                      state.string() + "\"" + data),
+              0);
+    std::ifstream stateIn(state);
+    const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
+    ASSERT_FALSE(snapshot.is_discarded());
+    ASSERT_EQ(snapshot["characters"][0]["actorId"], 0);
+    EXPECT_EQ(snapshot["characters"][0]["abilities"], nlohmann::json::array({"HeightChange"}));
 }
