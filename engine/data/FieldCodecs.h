@@ -2,7 +2,7 @@
 // How each kind of field value is read from JSON, copied when cloning and written back.
 //
 // Supported field types and their JSON:
-//   bool, integers, float, double     true / 3 / 0.5
+//   bool, integers, float, double     true / 3 / 0.5 (within the field type's range: no wrapping)
 //   std::string                       "text"
 //   registered enums                  "EnumValueName" (or its integer)
 //   Vec2 / Vec3 / Vec4 / IVec2        [x, y] / [x, y, z] / [x, y, z, w]
