@@ -74,7 +74,7 @@ RoutineHandle RoutineRunner::Start(Component& host, Routine routine)
     r.wait = WaitKind::None;
     r.stopRequested = false;
     r.resuming = false;
-    r.waiter = 0;
+    r.awaited = {};
     h.promise().runner = this;
     h.promise().slot = slot;
     ++host.m_routineCount;
@@ -120,11 +120,11 @@ void RoutineRunner::Finish(std::uint32_t slot)
     }
     std::coroutine_handle<RoutinePromise> h = r.handle;
     Component* host = r.host;
-    const std::uint32_t waiter = r.waiter;
+    const RoutineHandle ended{slot, r.generation};
     r.alive = false;
     r.handle = {};
     r.host = nullptr;
-    r.waiter = 0;
+    r.awaited = {};
     r.wait = WaitKind::None;
     if (++r.generation == 0) {
         r.generation = 1;
@@ -135,11 +135,14 @@ void RoutineRunner::Finish(std::uint32_t slot)
         --host->m_routineCount;
     }
     h.destroy();
-    // A routine awaiting this one goes on at once.
-    if (waiter != 0 && waiter < m_records.size()) {
-        Record& w = m_records[waiter];
-        if (w.alive && w.wait == WaitKind::Routine && w.host && w.host->IsActiveAndEnabled()) {
-            Resume(waiter);
+    // Every routine awaiting this one goes on at once. Matched by slot and generation, so any
+    // number may wait for the same routine and a reused slot never wakes a stranger. Indexed:
+    // a resume may start routines and grow the table.
+    for (std::uint32_t i = 1; i < m_records.size(); ++i) {
+        const Record& w = m_records[i];
+        if (w.alive && !w.resuming && w.wait == WaitKind::Routine && w.awaited.slot == ended.slot &&
+            w.awaited.generation == ended.generation && w.host && w.host->IsActiveAndEnabled()) {
+            Resume(i);
         }
     }
 }
@@ -175,7 +178,7 @@ void RoutineRunner::StopEverything()
     for (std::uint32_t slot = 1; slot < m_records.size(); ++slot) {
         if (m_records[slot].alive) {
             m_records[slot].resuming = false;
-            m_records[slot].waiter = 0;
+            m_records[slot].wait = WaitKind::None;   // nobody is woken while everything goes
             Finish(slot);
         }
     }
@@ -239,9 +242,7 @@ void RoutineRunner::SetWaitRoutine(std::uint32_t slot, RoutineHandle child)
 {
     Record& r = m_records[slot];
     r.wait = WaitKind::Routine;
-    if (IsRunning(child)) {
-        m_records[child.slot].waiter = slot;
-    }
+    r.awaited = child;
 }
 
 // --- awaiters --------------------------------------------------------------------------------

@@ -153,7 +153,7 @@ private:
         double until = 0.0;
         void* untilContext = nullptr;
         bool (*untilCheck)(void*) = nullptr;
-        std::uint32_t waiter = 0;          // slot of a routine awaiting this one (0: none)
+        RoutineHandle awaited;             // the routine this one waits for (WaitKind::Routine)
     };
 
     void Resume(std::uint32_t slot);

@@ -121,6 +121,34 @@ TEST(Routines, AWaitOfNaNSecondsEndsNextFrameAndAnInfiniteOneNever)
     EXPECT_EQ(h.log.size(), 2u);
 }
 
+TEST(Routines, EveryRoutineAwaitingTheSameOneResumesAndAReusedSlotWakesNoStranger)
+{
+    World world;
+    Host& h = world.CreateObject("H").AddComponent<Host>();
+    auto sleeper = [](Host& host, float seconds, const char* name) -> Routine {
+        co_await WaitSeconds(seconds);
+        host.log.push_back(name);
+    };
+    auto awaiting = [](Host& host, RoutineHandle awaited, const char* name) -> Routine {
+        co_await awaited;
+        host.log.push_back(name);
+    };
+    RoutineHandle child = StartRoutine(h, sleeper(h, 0.25f, "child"));
+    StartRoutine(h, awaiting(h, child, "first waiter"));
+    StartRoutine(h, awaiting(h, child, "second waiter"));
+    RoutineHandle doomed = StartRoutine(h, awaiting(h, child, "stopped waiter"));
+    RoutineHandle other = StartRoutine(h, sleeper(h, 1.0f, "other"));
+    // The stopped waiter's slot goes to a routine that awaits something else entirely.
+    StopRoutine(doomed);
+    RoutineHandle stranger = StartRoutine(h, awaiting(h, other, "stranger"));
+    ASSERT_EQ(stranger.slot, doomed.slot);
+
+    for (int i = 0; i < 3; ++i) world.Step(Frame);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"child", "first waiter", "second waiter"}));
+    for (int i = 0; i < 8; ++i) world.Step(Frame);
+    EXPECT_EQ(h.log, (std::vector<std::string>{"child", "first waiter", "second waiter", "other", "stranger"}));
+}
+
 TEST(Routines, AwaitingAnotherRoutineResumesWhenItEnds)
 {
     World world;
