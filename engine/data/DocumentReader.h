@@ -12,6 +12,7 @@
 //    "children": [{object}, ...]}
 // Every problem (unknown type, unknown field, wrong value type, dangling reference) becomes one
 // error line "<file>#<json pointer>: <message>"; a document with any error yields nothing.
+// Objects and values nested more than 256 levels deep are refused (the reader recurses).
 #include "engine/data/TypeRegistry.h"
 
 #include <nlohmann/json.hpp>
