@@ -95,7 +95,9 @@ struct EventArgTraits {
                 if (const auto* object = dynamic_cast<const Engine::Object*>(value)) {
                     return Detail::MakeObjectArg(*object, TypeName<Pointee>());
                 }
-                return OpaqueArg{TypeName<Pointee>(), value, nullptr};
+                // Plain polymorphic records (abilities) show their registered type when they have one.
+                const std::string_view registered = Detail::RegisteredTypeName(std::type_index(typeid(*value)));
+                return OpaqueArg{registered.empty() ? TypeName<Pointee>() : registered, value, nullptr};
             } else {
                 return OpaqueArg{TypeName<Pointee>(), value, nullptr};
             }

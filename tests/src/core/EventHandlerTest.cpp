@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include "src/core/EventHandler.h"
+#include "engine/core/Reflected.h"
 
 #include <functional>
 #include <stdexcept>
@@ -46,6 +47,10 @@ struct Shape {
     virtual ~Shape() = default;
 };
 struct Circle : Shape {};
+
+// A plain authored record seen through its base, as abilities are.
+struct Record : Engine::Reflected {};
+struct Square : Record {};
 
 class ListenerComponent : public Engine::Component {
 public:
@@ -387,6 +392,9 @@ TEST_F(CoreEventBus, TheRaiseObserverSeesEveryRaiseWithRenderableArguments)
     EventHandler::Execute("OnMatchPaused", true, 3, 0.5f, Outcome::Win, static_cast<Outcome>(9));
     EventHandler::Execute(bot, "OnCharacterHeal", 10, &bot, static_cast<Engine::Object*>(nullptr));
     EventHandler::Execute("OnVector", Engine::Vec3(1, 2, 3), std::string("a\nb"), Circle{});
+    Square square;
+    Engine::TypeRegistry::Get().Plain<Square>("Square");
+    EventHandler::Execute("OnAbilityStart", static_cast<Record*>(&square), static_cast<Record*>(nullptr));
     EventHandler::SetRaiseObserver(nullptr);
     EventHandler::Execute("OnUnobserved");
 
@@ -396,5 +404,6 @@ TEST_F(CoreEventBus, TheRaiseObserverSeesEveryRaiseWithRenderableArguments)
                               "OnMatchPaused [true,3,0.5,\"Win\",9]",
                               "OnCharacterHeal@Bot \"2\" [10," + botJson + ",null]",
                               "OnVector [[1,2,3],\"a\\nb\",{\"type\":\"{anonymous}::Circle\"}]",
+                              "OnAbilityStart [{\"type\":\"Square\"},null]",
                           }));
 }
