@@ -25,7 +25,10 @@ int RunGame(const std::string& arguments, std::string* errors = nullptr)
 {
     // One file per test process: CTest runs the tests of this file side by side.
     const fs::path err = fs::temp_directory_path() / ("fivefold-run-stderr-" + std::to_string(::getpid()) + ".txt");
-    const std::string command = "\"" + App().string() + "\" " + arguments + " > /dev/null 2> \"" + err.string() + "\"";
+    // A run that should have been refused or ended would otherwise play on until CTest gives up:
+    // two minutes is far beyond any run here (timeout's status 124 then fails the test).
+    const std::string command = "timeout -k 5 120 \"" + App().string() + "\" " + arguments + " > /dev/null 2> \"" +
+                                err.string() + "\"";
     const int status = std::system(command.c_str());
     if (errors) {
         std::ifstream in(err);
