@@ -1,7 +1,10 @@
 #include "engine/core/Handle.h"
 
+#include "engine/platform/Log.h"
+
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -49,8 +52,13 @@ Handle Allocate(Object* object)
         index = t.freeList.back();
         t.freeList.pop_back();
     } else {
+        const std::uint32_t chunk = t.nextFresh >> ChunkBits;
+        if (chunk >= MaxChunks) {
+            // Sixteen million live objects: a runaway spawner. Going on would write past the table.
+            Log::Error("Out of object handles ({} live objects)", t.live);
+            std::abort();
+        }
         index = t.nextFresh++;
-        const std::uint32_t chunk = index >> ChunkBits;
         if (!t.chunks[chunk].load(std::memory_order_relaxed)) {
             t.chunks[chunk].store(new Slot[ChunkSize], std::memory_order_release);
         }
