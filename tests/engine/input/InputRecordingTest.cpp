@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 #include "engine/input/InputTestEvents.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,15 @@ namespace {
 
 using namespace Engine::Testing;
 
-// A file under the system's temporary folder, removed at the end of the test.
+// A file in a fresh folder of its own, removed at the end of the test.
 class TempFile {
 public:
-    explicit TempFile(const char* name)
-        : m_path((std::filesystem::temp_directory_path() /
-                  (std::string("fivefold-") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   name)).string())
-    {
-    }
-    ~TempFile() { std::remove(m_path.c_str()); }
+    explicit TempFile(const char* name) : m_path(m_dir / name) {}
     const std::string& Path() const { return m_path; }
     void Write(const std::string& bytes) const { std::ofstream(m_path, std::ios::binary) << bytes; }
 
 private:
+    TestSupport::TempDir m_dir;
     std::string m_path;
 };
 

@@ -1,4 +1,5 @@
 #include "NavTestMaps.h"
+#include "support/TempDir.h"
 
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
@@ -262,7 +263,8 @@ TEST(NavSceneBake, LoadingAMapBakesItsMeshAndUnloadingDropsIt)
 {
     RegisterEngineTypes(TypeRegistry::Get());
     RegisterPhysicsAndNavigationTypes(TypeRegistry::Get());
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "fivefold-navbake";
+    const TestSupport::TempDir folder;
+    const std::filesystem::path root = folder.Path();
     std::filesystem::create_directories(root / "Maps");
     std::ofstream(root / "Maps" / "Gap.json") << R"({
       "type": "Scene",
@@ -327,7 +329,6 @@ TEST(NavSceneBake, LoadingAMapBakesItsMeshAndUnloadingDropsIt)
         world.Step(Frame);
     }
     EXPECT_EQ(navigation.GetNavMesh(), nullptr);
-    std::filesystem::remove_all(root);
 }
 
 } // namespace
