@@ -41,6 +41,13 @@ Table& GetTable()
     return *table;
 }
 
+// Sixteen million live objects: a runaway spawner. Going on would write past the table.
+[[noreturn, gnu::cold, gnu::noinline]] void OutOfHandles(std::size_t live)
+{
+    Log::Error("Out of object handles ({} live objects)", live);
+    std::abort();
+}
+
 } // namespace
 
 Handle Allocate(Object* object)
@@ -54,9 +61,7 @@ Handle Allocate(Object* object)
     } else {
         const std::uint32_t chunk = t.nextFresh >> ChunkBits;
         if (chunk >= MaxChunks) {
-            // Sixteen million live objects: a runaway spawner. Going on would write past the table.
-            Log::Error("Out of object handles ({} live objects)", t.live);
-            std::abort();
+            OutOfHandles(t.live);
         }
         index = t.nextFresh++;
         if (!t.chunks[chunk].load(std::memory_order_relaxed)) {
