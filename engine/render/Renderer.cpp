@@ -160,6 +160,21 @@ struct Renderer::Gpu {
         target = {};
     }
 
+    // A renderbuffer of `format` attached to the bound framebuffer (multisampled above 1 sample).
+    static GLuint AttachRenderbuffer(GLenum format, GLenum attachment, int samples, int width, int height)
+    {
+        GLuint buffer = 0;
+        gl.GenRenderbuffers(1, &buffer);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, buffer);
+        if (samples > 1) {
+            gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        } else {
+            gl.RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+        }
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
+        return buffer;
+    }
+
     bool EnsureTarget(int width, int height)
     {
         if (target.width == width && target.height == height && target.drawFbo) {
@@ -171,22 +186,8 @@ struct Renderer::Gpu {
         target.samples = msaa;
         gl.GenFramebuffers(1, &target.drawFbo);
         gl.BindFramebuffer(GL_FRAMEBUFFER, target.drawFbo);
-        gl.GenRenderbuffers(1, &target.drawColor);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, target.drawColor);
-        if (msaa > 1) {
-            gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, msaa, GL_RGBA8, width, height);
-        } else {
-            gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        }
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.drawColor);
-        gl.GenRenderbuffers(1, &target.drawDepth);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, target.drawDepth);
-        if (msaa > 1) {
-            gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, msaa, GL_DEPTH_COMPONENT24, width, height);
-        } else {
-            gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        }
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.drawDepth);
+        target.drawColor = AttachRenderbuffer(GL_RGBA8, GL_COLOR_ATTACHMENT0, msaa, width, height);
+        target.drawDepth = AttachRenderbuffer(GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT, msaa, width, height);
         if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Log::Error("The frame target ({} x {}, {} samples) is not complete", width, height, msaa);
             DestroyTarget();
@@ -195,10 +196,7 @@ struct Renderer::Gpu {
         if (msaa > 1) {
             gl.GenFramebuffers(1, &target.resolveFbo);
             gl.BindFramebuffer(GL_FRAMEBUFFER, target.resolveFbo);
-            gl.GenRenderbuffers(1, &target.resolveColor);
-            gl.BindRenderbuffer(GL_RENDERBUFFER, target.resolveColor);
-            gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.resolveColor);
+            target.resolveColor = AttachRenderbuffer(GL_RGBA8, GL_COLOR_ATTACHMENT0, 1, width, height);
             if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
                 Log::Error("The resolve target ({} x {}) is not complete", width, height);
                 DestroyTarget();
@@ -216,11 +214,10 @@ struct Renderer::Gpu {
         gl.BindBuffer(kind, buffer);
         if (bytes > capacity) {
             capacity = std::max(bytes, capacity * 2);
-            gl.BufferData(kind, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-        } else {
-            // Orphan the old storage so the driver need not wait for the previous frame.
-            gl.BufferData(kind, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
         }
+        // Fresh storage each time: orphaning the old one means the driver need not wait for the
+        // previous frame.
+        gl.BufferData(kind, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
         if (bytes > 0) {
             gl.BufferSubData(kind, 0, static_cast<GLsizeiptr>(bytes), data);
         }
