@@ -17,6 +17,19 @@ struct Lattice {
     float r1;
 };
 
+// The permutation hashes of a cell's four corners in x and y (b10: x + 1, y).
+struct Corners {
+    int b00, b10, b01, b11;
+};
+
+template <typename Table>
+Corners HashCorners(const Table& p, const Lattice& lx, const Lattice& ly)
+{
+    const int i = p[lx.b0];
+    const int j = p[lx.b1];
+    return {p[i + ly.b0], p[j + ly.b0], p[i + ly.b1], p[j + ly.b1]};
+}
+
 // trunc(t) & BM without the undefined int conversion of huge or non-finite values.
 int TruncMasked(float t)
 {
@@ -119,12 +132,7 @@ float Perlin::Noise(float x, float y) const
 {
     const Lattice lx = Setup(x);
     const Lattice ly = Setup(y);
-    const int i = m_p[lx.b0];
-    const int j = m_p[lx.b1];
-    const int b00 = m_p[i + ly.b0];
-    const int b10 = m_p[j + ly.b0];
-    const int b01 = m_p[i + ly.b1];
-    const int b11 = m_p[j + ly.b1];
+    const auto [b00, b10, b01, b11] = HashCorners(m_p, lx, ly);
     const float sx = SCurve(lx.r0);
     const float sy = SCurve(ly.r0);
     auto at = [](const Engine::Vec2& g, float rx, float ry) { return g.x * rx + g.y * ry; };
@@ -138,12 +146,7 @@ float Perlin::Noise(float x, float y, float z) const
     const Lattice lx = Setup(x);
     const Lattice ly = Setup(y);
     const Lattice lz = Setup(z);
-    const int i = m_p[lx.b0];
-    const int j = m_p[lx.b1];
-    const int b00 = m_p[i + ly.b0];
-    const int b10 = m_p[j + ly.b0];
-    const int b01 = m_p[i + ly.b1];
-    const int b11 = m_p[j + ly.b1];
+    const auto [b00, b10, b01, b11] = HashCorners(m_p, lx, ly);
     const float t = SCurve(lx.r0);
     const float sy = SCurve(ly.r0);
     const float sz = SCurve(lz.r0);
