@@ -65,10 +65,8 @@ Vec3 NavigationAgent::QueryExtents() const
     return glm::max(meshExtents, Vec3(m_Radius * 2.0f, m_Height, m_Radius * 2.0f));
 }
 
-void NavigationAgent::OnMeshChanged(NavMesh* mesh)
+void NavigationAgent::ForgetPathAndMotion()
 {
-    m_mesh = mesh;
-    m_onMesh = false;
     m_onLink = false;
     m_link = OffMeshLinkData{};
     m_hasPath = false;
@@ -76,6 +74,13 @@ void NavigationAgent::OnMeshChanged(NavMesh* mesh)
     m_cornerCount = 0;
     m_velocity = Vec3(0.0f);
     m_desiredVelocity = Vec3(0.0f);
+}
+
+void NavigationAgent::OnMeshChanged(NavMesh* mesh)
+{
+    m_mesh = mesh;
+    m_onMesh = false;
+    ForgetPathAndMotion();
     if (mesh) {
         Place(GetTransform().GetPosition());
     }
@@ -229,13 +234,7 @@ void NavigationAgent::SetNextPosition(const Vec3& position)
 
 bool NavigationAgent::Warp(const Vec3& position)
 {
-    m_onLink = false;
-    m_link = OffMeshLinkData{};
-    m_hasPath = false;
-    m_pathPending = false;
-    m_cornerCount = 0;
-    m_velocity = Vec3(0.0f);
-    m_desiredVelocity = Vec3(0.0f);
+    ForgetPathAndMotion();
     if (!Place(position)) {
         return false;
     }

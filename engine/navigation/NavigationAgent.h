@@ -91,6 +91,8 @@ public:
 private:
     static constexpr int MaxCorners = 8;
 
+    // Drops the path, the link being crossed and the velocities (a mesh change or a warp).
+    void ForgetPathAndMotion();
     bool Place(const Vec3& position);
     void Plan();
     void TraverseLink(float dt);
