@@ -58,6 +58,9 @@ public:
     template <typename T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     template <typename T> T* GetComponentInParent(bool includeInactive = false) const;
     template <typename T> T* GetOrAddComponent();
+    // The first component that implements interface `I` (not itself a component type), as the
+    // component, so that a caller can keep a Ref to it.
+    template <typename I> Component* GetComponentImplementing() const;
 
     int GetComponentCount() const { return static_cast<int>(m_components.size()); }
     Component& GetComponentAt(int index) const { return *m_components[static_cast<std::size_t>(index)]; }
@@ -105,6 +108,17 @@ T* SceneObject::GetComponent() const
     for (const auto& c : m_components) {
         if (auto* typed = dynamic_cast<T*>(c.get())) {
             return typed;
+        }
+    }
+    return nullptr;
+}
+
+template <typename I>
+Component* SceneObject::GetComponentImplementing() const
+{
+    for (const auto& c : m_components) {
+        if (dynamic_cast<I*>(c.get())) {
+            return c.get();
         }
     }
     return nullptr;

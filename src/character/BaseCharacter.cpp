@@ -36,13 +36,7 @@ Network::INetworkCharacter* BaseCharacter::NetworkCharacter() const
 void BaseCharacter::OnCreate()
 {
     Engine::SceneObject& self = GetSceneObject();
-    for (int i = 0; i < self.GetComponentCount(); ++i) {
-        Engine::Component& c = self.GetComponentAt(i);
-        if (dynamic_cast<Network::INetworkCharacter*>(&c)) {
-            m_networkCharacter = &c;
-            break;
-        }
-    }
+    m_networkCharacter = self.GetComponentImplementing<Network::INetworkCharacter>();
     m_locomotion = self.GetComponent<CharacterLocomotion>();
     m_locomotionHandler = self.GetComponent<CharacterLocomotionHandler>();
     m_animatorMonitor = self.GetComponent<AnimatorMonitor>();

@@ -22,23 +22,12 @@ int ClampToInt(std::int64_t value)
     return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-template <typename Interface>
-Engine::Component* FindImplementation(const Engine::SceneObject& object)
-{
-    for (int i = 0; i < object.GetComponentCount(); ++i) {
-        Engine::Component& c = object.GetComponentAt(i);
-        if (dynamic_cast<Interface*>(&c)) {
-            return &c;
-        }
-    }
-    return nullptr;
-}
 } // namespace
 
 void Health::OnCreate()
 {
-    m_networkCharacter = FindImplementation<Network::INetworkCharacter>(GetSceneObject());
-    m_healthMonitor = FindImplementation<Network::INetworkHealthMonitor>(GetSceneObject());
+    m_networkCharacter = GetSceneObject().GetComponentImplementing<Network::INetworkCharacter>();
+    m_healthMonitor = GetSceneObject().GetComponentImplementing<Network::INetworkHealthMonitor>();
     m_isInvincible = m_IsInvincible;
     m_currentHealth = m_MaxHealth;
 }

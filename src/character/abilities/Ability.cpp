@@ -22,14 +22,8 @@ void Ability::Initialize(CharacterAbilities& abilities, CharacterLocomotion* loc
     m_characterLocomotion = locomotion;
     m_character = self.GetComponent<BaseCharacter>();
     m_animatorMonitor = abilities.Monitor();
-    m_networkPhysicsObject = {};
-    for (int i = 0; i < self.GetComponentCount(); ++i) {
-        Engine::Component& c = self.GetComponentAt(i);
-        if (dynamic_cast<Network::INetworkPhysicsObject*>(&c)) {
-            m_networkPhysicsObject = c.GetHandle();
-            break;
-        }
-    }
+    Engine::Component* physicsObject = self.GetComponentImplementing<Network::INetworkPhysicsObject>();
+    m_networkPhysicsObject = physicsObject ? physicsObject->GetHandle() : Engine::Handle{};
 }
 
 CharacterLocomotion* Ability::Locomotion() const { return m_characterLocomotion.Get(); }

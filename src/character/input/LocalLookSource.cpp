@@ -31,13 +31,7 @@ Engine::Vec3 LocalLookSource::GetLookDirection() const { return LookTransform().
 void LocalLookSource::OnCreate()
 {
     Engine::SceneObject& self = GetSceneObject();
-    for (int i = 0; i < self.GetComponentCount(); ++i) {
-        Engine::Component& c = self.GetComponentAt(i);
-        if (dynamic_cast<Network::INetworkCharacter*>(&c)) {
-            m_networkCharacter = &c;
-            break;
-        }
-    }
+    m_networkCharacter = self.GetComponentImplementing<Network::INetworkCharacter>();
     Connect(true);
 }
 

@@ -107,13 +107,7 @@ void CharacterLocomotion::OnCreate()
     Engine::SceneObject& self = GetSceneObject();
     m_animatorMonitor = self.GetComponent<AnimatorMonitor>();
     m_body = self.GetComponent<Engine::PhysicsBody>();
-    for (int i = 0; i < self.GetComponentCount(); ++i) {
-        Engine::Component& c = self.GetComponentAt(i);
-        if (dynamic_cast<Network::INetworkCharacter*>(&c)) {
-            m_networkCharacter = &c;
-            break;
-        }
-    }
+    m_networkCharacter = self.GetComponentImplementing<Network::INetworkCharacter>();
     m_abilities = self.GetComponent<Abilities::CharacterAbilities>();
     m_health = self.GetComponent<CharacterHealth>();
 

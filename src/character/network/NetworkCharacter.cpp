@@ -6,13 +6,7 @@ namespace Controller::Network {
 
 void NetworkCharacter::OnCreate()
 {
-    for (int i = 0; i < GetSceneObject().GetComponentCount(); ++i) {
-        Engine::Component& c = GetSceneObject().GetComponentAt(i);
-        if (dynamic_cast<INetworkPhysicsObject*>(&c)) {
-            m_physicsObject = &c;
-            break;
-        }
-    }
+    m_physicsObject = GetSceneObject().GetComponentImplementing<INetworkPhysicsObject>();
 }
 
 INetworkPhysicsObject* NetworkCharacter::PhysicsObject() const
