@@ -454,9 +454,7 @@ void World::PlaceNewObject(SceneObject& o, Transform* parent)
 
 SceneObject& World::CreateObject(std::string name, Transform* parent)
 {
-    auto* o = new SceneObject(std::move(name));
-    PlaceNewObject(*o, parent);
-    return *o;
+    return CreateObject(std::move(name), nullptr, parent);
 }
 
 SceneObject& World::CreateObject(std::string name, std::unique_ptr<Transform> transform, Transform* parent)
