@@ -2,9 +2,10 @@
 // SpeedChange: running. Every physics step while active the input is scaled up (with the
 // default 3 the input reaches 3, which the throttle turns into three times the gain).
 // Concurrent. Starting may require ground; losing it later does not stop the run.
+// The player's template runs while "Sprint" is held, at 1.5:
 //
 //   { "type": "SpeedChange", "m_StartType": "ButtonDown", "m_StopType": "ButtonUp",
-//     "m_InputNames": ["Run"], "m_SpeedChangeMultiplier": 1.6 }
+//     "m_InputNames": ["Sprint"], "m_SpeedChangeMultiplier": 1.5 }
 #include "src/character/abilities/Ability.h"
 
 namespace Controller::Character::Abilities {
