@@ -182,7 +182,7 @@ struct PreferenceStore::Database {
     bool clearPending = false; // DeleteAll waits for the lock: it goes before `pending`
     bool writing = false;      // the writer has a batch in hand
     bool stopping = false;
-    int lastCode = SQLITE_OK;
+    bool mayBeReadable = false; // Open failed in a way that still lets the file be read
     // A failed write logs one line; the ones after it are only counted until a write succeeds.
     bool failing = false;
     int failedSinceLogged = 0;
@@ -208,7 +208,8 @@ struct PreferenceStore::Database {
         if (IsBusy(code)) {
             return "another program holds the file's lock";
         }
-        return sqlite3_errmsg(db);
+        // A rollback after the failure leaves no message of its own.
+        return sqlite3_extended_errcode(db) == code ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     }
 
     // Opens, checks and loads the file into `values` (left alone unless it returns Ok).
@@ -235,7 +236,7 @@ OpenResult PreferenceStore::Database::Open(const std::string& filePath, Access a
                                            std::string& error)
 {
     auto fail = [&](int rc) {
-        lastCode = rc;
+        mayBeReadable = db && MayBeReadable(rc, sqlite3_system_errno(db));
         error = Describe(rc);
         return IsDamage(rc) ? OpenResult::Unusable : OpenResult::Failed;
     };
@@ -254,7 +255,7 @@ OpenResult PreferenceStore::Database::Open(const std::string& filePath, Access a
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
     if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1) {
-        lastCode = SQLITE_READONLY;
+        mayBeReadable = true;
         error = "the file is read-only";
         return OpenResult::Failed;
     }
@@ -576,7 +577,7 @@ bool PreferenceStore::Open(const std::string& directory)
         database = std::make_unique<Database>();
         result = database->Open(path, Access::ReadWrite, m_values, error);
     }
-    if (result == OpenResult::Failed && MayBeReadable(database->lastCode, sqlite3_system_errno(database->db))) {
+    if (result == OpenResult::Failed && database->mayBeReadable) {
         database.reset();
         return OpenReadOnly(path, error);
     }
