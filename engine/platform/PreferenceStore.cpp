@@ -171,6 +171,7 @@ struct PreferenceStore::Database {
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* clear = nullptr;
     std::string path;
+    bool mayBeReadable = false; // Open failed in a way that still lets the file be read
 
     // The connection belongs to the main thread while nothing waits for the lock; once a change
     // is pending, every later one queues behind it (so the order holds) and the connection
@@ -182,7 +183,6 @@ struct PreferenceStore::Database {
     bool clearPending = false; // DeleteAll waits for the lock: it goes before `pending`
     bool writing = false;      // the writer has a batch in hand
     bool stopping = false;
-    bool mayBeReadable = false; // Open failed in a way that still lets the file be read
     // A failed write logs one line; the ones after it are only counted until a write succeeds.
     bool failing = false;
     int failedSinceLogged = 0;
