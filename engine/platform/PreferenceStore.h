@@ -11,16 +11,24 @@
 // - Each key holds one value of one kind. A getter of another kind than the stored one returns
 //   its default (GetInt on a key set with SetString gives defaultValue); a setter replaces the
 //   value and its kind. HasKey is true whatever the kind.
-// - Reads come from a memory copy loaded by Open, so a get never touches the disk.
-// - A set is on disk when it returns (its own transaction, fully synced): killing the process
-//   right after loses nothing.
+// - Reads come from a memory copy loaded by Open, so a get never touches the disk and always sees
+//   the latest set of this process.
+// - A set never waits for the disk lock. While nobody else holds the file, a set is on disk when
+//   it returns (its own transaction, fully synced): killing the process right after loses nothing.
+//   When another program holds the lock, the change is handed to a writer thread that keeps the
+//   latest value per key and commits them together as soon as the lock is free; Close waits for
+//   it a bounded time and says what could not be saved.
 // - Nothing here stops the game. When the store is not open, or the database fails, values live
-//   in memory for the rest of the session and each failure is one Log::Error line. An unusable
+//   in memory for the rest of the session. A failed write is one Log::Error line; the ones after
+//   it are counted and reported in one line when a write succeeds again or at Close. An unusable
 //   file (not a database, damaged, or of another layout) is renamed to
-//   `prefs.sqlite.corrupt-<UTC time>` with one Log::Warning line and a fresh file replaces it.
+//   `prefs.sqlite.corrupt-<UTC time>` with one Log::Warning line and a fresh file replaces it. A
+//   file that can be read but not written (read-only file or folder, full disk) gives its values
+//   with one Log::Warning line saying that changes are not kept after this run.
 // - Open replaces the memory copy with the file's contents; Close keeps it (memory only after).
 //
-// One store per game: Instance(). Tests may make their own. Main thread only.
+// One store per game: Instance(). Tests may make their own. Called from the main thread only.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,11 +47,15 @@ public:
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     // Opens (creating if needed) `directory`/prefs.sqlite and loads its values. Returns false when
-    // the file cannot be used; the store then works in memory only.
+    // changes cannot be saved to it; the store then works in memory only (with the file's values
+    // when it could at least be read).
     bool Open(const std::string& directory);
-    void Close();
+    // Waits up to `maxWait` for changes still waiting for the lock, then closes the file.
+    void Close(std::chrono::milliseconds maxWait = std::chrono::seconds(2));
+    // Waits up to `maxWait` until every change is on disk; true when none is left waiting.
+    bool Flush(std::chrono::milliseconds maxWait);
     bool IsOpen() const { return m_database != nullptr; }
-    // Full path of the open file; empty when not open.
+    // Full path of the open, writable file; empty otherwise.
     const std::string& FilePath() const { return m_filePath; }
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
@@ -64,6 +76,7 @@ private:
     struct Database;
 
     void Set(std::string_view key, Value value);
+    bool OpenReadOnly(const std::string& path, const std::string& writeError);
 
     ValueMap m_values;
     std::unique_ptr<Database> m_database;
