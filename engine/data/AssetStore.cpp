@@ -259,8 +259,8 @@ bool AssetStore::IsOtherDocument(const std::string& path)
         return true;
     }
     nlohmann::json peek;
-    std::string problem;   // a broken file is said once, when it is loaded as an asset
-    if (!ReadJsonFile(FilePathOf(path), peek, problem)) {
+    std::string problem;   // a broken file (or path) is said once, when it is loaded as an asset
+    if (!AssetPathProblem(m_root, path, ".json").empty() || !ReadJsonFile(FilePathOf(path), peek, problem)) {
         return false;
     }
     if (const std::string type = DocumentTypeOf(peek); type == "Template" || type == "Scene") {

@@ -132,6 +132,7 @@ TEST_F(AssetBounds, LinksThatLeadOutOfTheFolderAreRefused)
         Log::ScopedCapture log;
         EXPECT_EQ(store.Load<Loadout>("Kit") != nullptr, c.loads);
         EXPECT_EQ(store.Load<WeaponData>("Linked/Rifle") != nullptr, c.loads);
+        EXPECT_EQ(store.LoadAll<WeaponData>("Linked").size(), c.loads ? 1u : 0u);
         const std::vector<std::string> problems = ValidateAssets(Root());
         if (c.loads) {
             EXPECT_TRUE(problems.empty()) << problems[0];
