@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/data/AssetPath.h"
+#include "engine/data/Quoted.h"
 #include "engine/platform/Log.h"
 
 #include <SDL_filesystem.h>
@@ -151,6 +153,12 @@ const AudioClip* AudioClips::Find(std::string_view name)
     const std::string key(name);
     std::vector<std::uint8_t> bytes;
     for (const std::string& folder : paths) {
+        // Clip names come from authored data: never a file outside the sound folders.
+        if (const std::string problem = AssetPathProblem(folder, key, ".wav"); !problem.empty()) {
+            Log::Warning("Sound {}: {}", Quoted(key), problem);
+            lib.byName[key] = nullptr;
+            return nullptr;
+        }
         const std::string file = folder + "/" + key + ".wav";
         if (!ReadFile(file, bytes)) continue;
         AudioClip clip;
@@ -168,7 +176,7 @@ const AudioClip* AudioClips::Find(std::string_view name)
     }
     std::string looked;
     for (const std::string& p : paths) looked += (looked.empty() ? "" : ", ") + p;
-    Log::Warning("Sound \"{}\" not found (looked in {})", key, looked.empty() ? "no folder" : looked);
+    Log::Warning("Sound {} not found (looked in {})", Quoted(key), looked.empty() ? "no folder" : looked);
     lib.byName[key] = nullptr;
     return nullptr;
 }

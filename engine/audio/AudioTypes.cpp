@@ -8,7 +8,7 @@ namespace Engine {
 
 void RegisterAudioTypes(TypeRegistry& r)
 {
-    r.Plain<AudioClipRef>("AudioClipRef").Field("m_Name", &AudioClipRef::m_Name);
+    r.Plain<AudioClipRef>("AudioClipRef").PathField("m_Name", &AudioClipRef::m_Name, PathKind::Sound);
     r.Component<AudioSource>("AudioSource")
         .Field("m_Clip", &AudioSource::m_Clip)
         .Field("m_Volume", &AudioSource::m_Volume)

@@ -1,6 +1,9 @@
 #include "engine/data/AssetStore.h"
 
+#include "engine/data/AssetPath.h"
 #include "engine/data/DocumentReader.h"
+#include "engine/data/JsonFile.h"
+#include "engine/data/Quoted.h"
 #include "engine/platform/Log.h"
 
 #include <fmt/format.h>
@@ -8,8 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace Engine {
 
@@ -33,12 +34,20 @@ std::string DocumentTypeOf(const nlohmann::json& doc)
     return {};
 }
 
+// The end of a problem whose own lines were reported already (by the document that failed).
+constexpr const char* FailedToLoad = " failed to load";
+
+bool EndsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 // A reference of the wrong kind is the referring document's fault: said there, not against the
 // file it names (which may be perfectly fine).
 std::string WrongKind(std::string_view path, const std::string& type, const char* wanted)
 {
     const char* article = !type.empty() && std::string_view("AEIOU").find(type[0]) != std::string_view::npos ? "an" : "a";
-    return fmt::format("'{}' is {} {}, not {}", path, article, type, wanted);
+    return fmt::format("{} is {} {}, not {}", Quoted(path), article, type, wanted);
 }
 } // namespace
 
@@ -75,7 +84,43 @@ std::string AssetStore::FilePathOf(std::string_view path) const { return m_root 
 bool AssetStore::Exists(std::string_view path) const
 {
     std::error_code ec;
-    return fs::is_regular_file(FilePathOf(path), ec);
+    return AssetPathProblem(m_root, path, ".json").empty() && fs::is_regular_file(FilePathOf(path), ec);
+}
+
+std::string AssetStore::PathProblem(std::string_view path, PathKind kind)
+{
+    switch (kind) {
+    case PathKind::Sound:
+        return AssetPathProblem({}, path);   // looked up in the sound folders when played
+    case PathKind::File: {
+        if (std::string problem = AssetPathProblem(m_root, path); !problem.empty()) {
+            return problem;
+        }
+        std::error_code ec;
+        return fs::is_regular_file(fs::path(m_root) / std::string(path), ec)
+                   ? std::string()
+                   : fmt::format("no file {} in the asset folder", Quoted(path));
+    }
+    case PathKind::Scene: {
+        if (path.empty()) {
+            return "no scene is named";
+        }
+        if (std::string problem = AssetPathProblem(m_root, path, ".json"); !problem.empty()) {
+            return problem;
+        }
+        if (!Exists(path)) {
+            return fmt::format("no scene {} ({})", Quoted(path), Quoted(FilePathOf(path)));
+        }
+        nlohmann::json doc;
+        std::string unused;
+        if (!ReadJsonFile(FilePathOf(path), doc, unused)) {
+            return fmt::format("the scene {} cannot be read", Quoted(path));   // its own lines say why
+        }
+        const std::string type = DocumentTypeOf(doc);
+        return type == "Scene" ? std::string() : WrongKind(path, type.empty() ? "document without a type" : type, "a scene");
+    }
+    }
+    return {};
 }
 
 void AssetStore::SetErrorSink(std::function<void(const std::string&)> sink)
@@ -110,21 +155,9 @@ void AssetStore::Report(const std::vector<std::string>& lines)
 
 bool AssetStore::ParseFile(const std::string& file, nlohmann::json& out)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Report(file + "#: cannot open the file");
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    try {
-        out = nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::exception& e) {
-        // Syntax errors carry the line and column of the fault; a number too large for a double
-        // ("1e400") comes as an out-of-range error from the same parser.
-        std::string what = e.what();
-        const std::size_t at = what.find("] ");
-        Report(file + "#: malformed JSON: " + (at == std::string::npos ? what : what.substr(at + 2)));
+    std::string problem;
+    if (!ReadJsonFile(file, out, problem)) {
+        Report(problem);
         return false;
     }
     return true;
@@ -134,37 +167,40 @@ const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo*
 {
     std::lock_guard lock(m_mutex);
     if (m_loading.count(path)) {
-        problem = "asset '" + std::string(path) + "' refers back to itself";
+        problem = "asset " + Quoted(path) + " refers back to itself";
         return nullptr;
     }
     if (m_otherDocuments.count(path)) {
-        problem = "'" + std::string(path) + "' is a template or scene, not a data asset";
+        problem = Quoted(path) + " is a template or scene, not a data asset";
         return nullptr;
     }
     if (auto it = m_assets.find(path); it != m_assets.end()) {
         if (!it->second) {
-            problem = "asset '" + std::string(path) + "' failed to load";
+            problem = "asset " + Quoted(path) + FailedToLoad;
             return nullptr;
         }
         if (expected) {
             const TypeInfo* actual = TypeRegistry::Get().TypeOf(*it->second);
             if (!actual || !actual->IsA(*expected)) {
-                problem = "asset '" + std::string(path) + "' is not a " + expected->GetName();
+                problem = "asset " + Quoted(path) + " is not a " + expected->GetName();
                 return nullptr;
             }
         }
         return it->second.get();
     }
+    if (problem = AssetPathProblem(m_root, path, ".json"); !problem.empty()) {
+        return nullptr;   // never opened, so never cached
+    }
     const std::string file = FilePathOf(path);
     if (!Exists(path)) {
-        problem = "no asset '" + std::string(path) + "' (" + file + ")";
+        problem = "no asset " + Quoted(path) + " (" + Quoted(file) + ")";
         return nullptr;
     }
     const std::string key(path);
     nlohmann::json doc;
     if (!ParseFile(file, doc)) {
         m_assets[key] = nullptr;
-        problem = "asset '" + key + "' failed to load";
+        problem = "asset " + Quoted(key) + FailedToLoad;
         return nullptr;
     }
     if (const std::string type = DocumentTypeOf(doc); type == "Template" || type == "Scene") {
@@ -187,13 +223,13 @@ const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo*
     const DataAsset* result = asset.get();
     m_assets[key] = std::move(asset);
     if (!result) {
-        problem = "asset '" + key + "' failed to load";
+        problem = "asset " + Quoted(key) + FailedToLoad;
         return nullptr;
     }
     if (expected) {
         const TypeInfo* actual = TypeRegistry::Get().TypeOf(*result);
         if (!actual || !actual->IsA(*expected)) {
-            problem = "asset '" + key + "' is not a " + expected->GetName();
+            problem = "asset " + Quoted(key) + " is not a " + expected->GetName();
             return nullptr;
         }
     }
@@ -206,8 +242,8 @@ const DataAsset* AssetStore::LoadAsset(std::string_view path, const TypeInfo* ex
     std::lock_guard lock(m_mutex);
     const bool known = m_assets.count(path) > 0;
     const DataAsset* asset = LoadAssetFor(path, expected, problem);
-    if (!asset && !known && !problem.empty() && problem.find("failed to load") == std::string::npos) {
-        Report(FilePathOf(path) + "#: " + problem);
+    if (!asset && !known && !problem.empty() && !EndsWith(problem, FailedToLoad)) {
+        Report(Abbreviated(FilePathOf(path)) + "#: " + problem);
     }
     return asset;
 }
@@ -222,14 +258,14 @@ bool AssetStore::IsOtherDocument(const std::string& path)
     if (m_otherDocuments.count(path)) {
         return true;
     }
-    std::ifstream in(FilePathOf(path));
-    const nlohmann::json peek = nlohmann::json::parse(in, nullptr, false);
-    if (peek.is_object() && peek.contains("type") && peek["type"].is_string()) {
-        const std::string type = peek["type"].get<std::string>();
-        if (type == "Template" || type == "Scene") {
-            m_otherDocuments.insert(path);
-            return true;
-        }
+    nlohmann::json peek;
+    std::string problem;   // a broken file (or path) is said once, when it is loaded as an asset
+    if (!AssetPathProblem(m_root, path, ".json").empty() || !ReadJsonFile(FilePathOf(path), peek, problem)) {
+        return false;
+    }
+    if (const std::string type = DocumentTypeOf(peek); type == "Template" || type == "Scene") {
+        m_otherDocuments.insert(path);
+        return true;
     }
     return false;
 }
@@ -244,7 +280,7 @@ std::vector<const DataAsset*> AssetStore::LoadAllAssets(std::string_view folder,
     }
     std::error_code ec;
     const fs::path base = fs::path(m_root) / dir;
-    if (!fs::is_directory(base, ec)) {
+    if ((!dir.empty() && !AssetPathProblem(m_root, dir).empty()) || !fs::is_directory(base, ec)) {
         return out;
     }
     std::vector<std::string> names;
@@ -276,24 +312,27 @@ const Template* AssetStore::LoadTemplateFor(std::string_view path, std::string& 
     std::lock_guard lock(m_mutex);
     const std::string key = "template:" + std::string(path);
     if (m_loading.count(key)) {
-        problem = "template '" + std::string(path) + "' contains itself";
+        problem = "template " + Quoted(path) + " contains itself";
         return nullptr;
     }
     if (auto it = m_templates.find(path); it != m_templates.end()) {
         if (!it->second) {
-            problem = "template '" + std::string(path) + "' failed to load";
+            problem = "template " + Quoted(path) + FailedToLoad;
         }
         return it->second.get();
     }
+    if (problem = AssetPathProblem(m_root, path, ".json"); !problem.empty()) {
+        return nullptr;
+    }
     const std::string file = FilePathOf(path);
     if (!Exists(path)) {
-        problem = "no template '" + std::string(path) + "' (" + file + ")";
+        problem = "no template " + Quoted(path) + " (" + Quoted(file) + ")";
         return nullptr;
     }
     nlohmann::json doc;
     if (!ParseFile(file, doc)) {
         m_templates[std::string(path)] = nullptr;
-        problem = "template '" + std::string(path) + "' failed to load";
+        problem = "template " + Quoted(path) + FailedToLoad;
         return nullptr;
     }
     if (const std::string type = DocumentTypeOf(doc); !type.empty() && type != "Template") {
@@ -313,7 +352,7 @@ const Template* AssetStore::LoadTemplateFor(std::string_view path, std::string& 
     const Template* t = result.get();
     m_templates[std::string(path)] = std::move(result);
     if (!t) {
-        problem = "template '" + std::string(path) + "' failed to load";
+        problem = "template " + Quoted(path) + FailedToLoad;
     }
     return t;
 }
@@ -324,8 +363,8 @@ const Template* AssetStore::LoadTemplate(std::string_view path)
     std::lock_guard lock(m_mutex);
     const bool known = m_templates.count(path) > 0;
     const Template* t = LoadTemplateFor(path, problem);
-    if (!t && !known && problem.find("failed to load") == std::string::npos) {
-        Report(FilePathOf(path) + "#: " + problem);
+    if (!t && !known && !EndsWith(problem, FailedToLoad)) {
+        Report(Abbreviated(FilePathOf(path)) + "#: " + problem);
     }
     return t;
 }
@@ -333,8 +372,12 @@ const Template* AssetStore::LoadTemplate(std::string_view path)
 bool AssetStore::ReadScene(std::string_view path, std::vector<std::unique_ptr<SceneObject>>& roots)
 {
     const std::string file = FilePathOf(path);
+    if (std::string problem = AssetPathProblem(m_root, path, ".json"); !problem.empty()) {
+        Report(Abbreviated(file) + "#: " + problem);
+        return false;
+    }
     if (!Exists(path)) {
-        Report(file + "#: no such scene");
+        Report(Abbreviated(file) + "#: no such scene");
         return false;
     }
     nlohmann::json doc;

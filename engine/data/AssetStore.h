@@ -8,6 +8,10 @@
 // Assets and templates are loaded once and kept for the life of the store; a document that fails
 // to load is reported once (one line per problem, "<file>#<pointer>: <message>") and reads as
 // null afterwards. Thread-safe: the loading thread reads through the same store.
+//
+// Every path stays inside the root (engine/data/AssetPath.h): "../x", "/etc/x", backslashes and links
+// leading out are refused without opening anything. A document file may be at most
+// MaxDocumentBytes (16 MiB, engine/data/JsonFile.h), and a key given twice in one object refuses it.
 #include "engine/data/DataAsset.h"
 #include "engine/data/Template.h"
 #include "engine/data/TypeRegistry.h"
@@ -68,7 +72,10 @@ public:
     const DataAsset* LoadAssetFor(std::string_view path, const TypeInfo* expected, std::string& problem);
     const Template* LoadTemplateFor(std::string_view path, std::string& problem);
 
-    // Parses a file; on failure reports "<file>#: <parse error>" and returns false.
+    // Why a string field's `path` cannot name what `kind` asks for (empty when it can).
+    std::string PathProblem(std::string_view path, PathKind kind);
+
+    // Parses a file; on failure reports "<file>#<pointer>: <problem>" and returns false.
     bool ParseFile(const std::string& file, nlohmann::json& out);
 
 private:

@@ -1,6 +1,7 @@
 // Cloning of hierarchies: templates and live objects are copied field by field through the type
 // registry, and every reference that pointed inside the original points inside the copy.
 #include "engine/core/World.h"
+#include "engine/data/Quoted.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Log.h"
 
@@ -72,7 +73,7 @@ struct HierarchyCloner final : CloneContext {
                 copy->ReplaceTransform(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())));
                 pairs.push_back({&copy->GetTransform(), &srcT, type});
             } else {
-                Log::Error("Cannot clone the transform of '{}': its type is not registered", original.GetName());
+                Log::Error("Cannot clone the transform of {}: its type is not registered", Quoted(original.GetName()));
             }
         }
         Transform& dstT = copy->GetTransform();
@@ -86,8 +87,8 @@ struct HierarchyCloner final : CloneContext {
             const Component& c = original.GetComponentAt(i);
             const TypeInfo* type = TypeRegistry::Get().TypeOf(c);
             if (!type || type->IsAbstract()) {
-                Log::Error("Cannot clone component {} of '{}': its type is not registered", typeid(c).name(),
-                           original.GetName());
+                Log::Error("Cannot clone component {} of {}: its type is not registered", typeid(c).name(),
+                           Quoted(original.GetName()));
                 continue;
             }
             std::unique_ptr<Reflected> made = type->Create();

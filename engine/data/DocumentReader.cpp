@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/Quoted.h"
 
 #include <fmt/format.h>
 
@@ -61,7 +62,7 @@ void DocumentReader::Error(std::string_view message)
     m_errors.push_back(fmt::format("{}#{}: {}", m_file, Pointer(), message));
 }
 
-void DocumentReader::PushKey(std::string_view key) { m_pointer.push_back(EscapePointerToken(key)); }
+void DocumentReader::PushKey(std::string_view key) { m_pointer.push_back(Abbreviated(EscapePointerToken(key))); }
 void DocumentReader::PushIndex(std::size_t index) { m_pointer.push_back(std::to_string(index)); }
 void DocumentReader::Pop() { m_pointer.pop_back(); }
 
@@ -94,6 +95,8 @@ const Template* DocumentReader::LoadTemplate(std::string_view path)
 
 const EnumInfo* DocumentReader::FindEnum(std::type_index type) { return TypeRegistry::Get().FindEnum(type); }
 
+std::string DocumentReader::PathProblem(std::string_view path, PathKind kind) { return m_store.PathProblem(path, kind); }
+
 bool DocumentReader::ReadFieldsOf(Reflected& object, const TypeInfo& type, const json& value, bool skipTypeKey,
                                   bool allowEnabled)
 {
@@ -113,11 +116,19 @@ bool DocumentReader::ReadFieldsOf(Reflected& object, const TypeInfo& type, const
         if (const FieldInfo* field = type.FindField(key)) {
             ok = field->codec->Read(object, fieldValue, *this) && ok;
         } else {
-            Error(fmt::format("unknown field '{}' of {}", key, type.GetName()));
+            Error(fmt::format("unknown field {} of {}", Quoted(key), type.GetName()));
             ok = false;
         }
         Pop();
     }
+    type.ForEachField([&](const FieldInfo& field) {
+        if (field.required && !value.contains(field.name)) {
+            PushKey(field.name);
+            Error(fmt::format("{} needs this field", type.GetName()));
+            Pop();
+            ok = false;
+        }
+    });
     return ok;
 }
 
@@ -142,19 +153,19 @@ std::unique_ptr<Reflected> DocumentReader::ReadPolymorphic(const json& value, st
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
     if (!type || type->GetKind() != TypeKind::Plain) {
         PushKey("type");
-        Error(fmt::format("unknown type '{}'", typeName));
+        Error(fmt::format("unknown type {}", Quoted(typeName)));
         Pop();
         return nullptr;
     }
     if (baseType && !type->IsA(*baseType)) {
         PushKey("type");
-        Error(fmt::format("'{}' is not a kind of {}", typeName, baseType->GetName()));
+        Error(fmt::format("{} is not a kind of {}", Quoted(typeName), baseType->GetName()));
         Pop();
         return nullptr;
     }
     if (type->IsAbstract()) {
         PushKey("type");
-        Error(fmt::format("'{}' is abstract", typeName));
+        Error(fmt::format("{} is abstract", Quoted(typeName)));
         Pop();
         return nullptr;
     }
@@ -184,17 +195,17 @@ std::unique_ptr<DataAsset> DocumentReader::ReadAsset(const json& doc, const Type
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
     PushKey("type");
     if (!type || type->GetKind() != TypeKind::Asset) {
-        Error(fmt::format("unknown data asset type '{}'", typeName));
+        Error(fmt::format("unknown data asset type {}", Quoted(typeName)));
         Pop();
         return nullptr;
     }
     if (expected && !type->IsA(*expected)) {
-        Error(fmt::format("'{}' is not a kind of {}", typeName, expected->GetName()));
+        Error(fmt::format("{} is not a kind of {}", Quoted(typeName), expected->GetName()));
         Pop();
         return nullptr;
     }
     if (type->IsAbstract()) {
-        Error(fmt::format("'{}' is abstract", typeName));
+        Error(fmt::format("{} is abstract", Quoted(typeName)));
         Pop();
         return nullptr;
     }
@@ -220,14 +231,14 @@ std::unique_ptr<Component> DocumentReader::ReadComponent(const json& value, Hook
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
     if (!type || type->GetKind() != TypeKind::Component) {
         PushKey("type");
-        Error(fmt::format("unknown component type '{}'", typeName));
+        Error(fmt::format("unknown component type {}", Quoted(typeName)));
         Pop();
         return nullptr;
     }
     const TypeInfo* transformType = TypeRegistry::Get().Of<Transform>();
     if (type->IsAbstract() || (transformType && type->IsA(*transformType))) {
         PushKey("type");
-        Error(type->IsAbstract() ? fmt::format("'{}' is abstract", typeName)
+        Error(type->IsAbstract() ? fmt::format("{} is abstract", Quoted(typeName))
                                  : std::string("a transform is set with the object's \"transform\" key"));
         Pop();
         return nullptr;
@@ -303,7 +314,7 @@ std::unique_ptr<SceneObject> DocumentReader::ReadObject(const json& value)
             if (!v.is_string() || v.get<std::string>().empty()) {
                 Error("expected a non-empty id string");
             } else if (!m_ids.emplace(v.get<std::string>(), object.get()).second) {
-                Error(fmt::format("id '{}' is used twice in this document", v.get<std::string>()));
+                Error(fmt::format("id {} is used twice in this document", Quoted(v.get<std::string>())));
             }
         } else if (key == "name") {
             if (v.is_string()) {
@@ -360,7 +371,7 @@ std::unique_ptr<SceneObject> DocumentReader::ReadObject(const json& value)
                 }
             }
         } else {
-            Error(fmt::format("unknown key '{}' of an object", key));
+            Error(fmt::format("unknown key {} of an object", Quoted(key)));
         }
         Pop();
     }
@@ -377,21 +388,21 @@ void DocumentReader::ResolveReferences()
         auto it = m_ids.find(r.id);
         auto report = [&](const std::string& message) { m_errors.push_back(fmt::format("{}#{}: {}", m_file, r.pointer, message)); };
         if (it == m_ids.end()) {
-            report(fmt::format("no object with id '{}' in this document", r.id));
+            report(fmt::format("no object with id {} in this document", Quoted(r.id)));
             continue;
         }
         const TypeInfo* componentType = nullptr;
         if (!r.componentType.empty()) {
             componentType = TypeRegistry::Get().Find(r.componentType);
             if (!componentType || componentType->GetKind() != TypeKind::Component) {
-                report(fmt::format("unknown component type '{}'", r.componentType));
+                report(fmt::format("unknown component type {}", Quoted(r.componentType)));
                 continue;
             }
         }
         Object* target = r.resolver(*it->second, componentType);
         if (!target) {
-            report(fmt::format("object '{}' has no {} that this field can hold", r.id,
-                               r.componentType.empty() ? std::string("component") : r.componentType));
+            report(fmt::format("object {} has no {} that this field can hold", Quoted(r.id),
+                               r.componentType.empty() ? std::string("component") : Abbreviated(r.componentType)));
             continue;
         }
         if (write) {
@@ -410,7 +421,7 @@ std::unique_ptr<SceneObject> DocumentReader::ReadTemplate(const json& doc)
     for (const auto& [key, v] : doc.items()) {
         if (key != "type" && key != "root") {
             PushKey(key);
-            Error(fmt::format("unknown key '{}' of a template", key));
+            Error(fmt::format("unknown key {} of a template", Quoted(key)));
             Pop();
         }
     }
@@ -436,7 +447,7 @@ bool DocumentReader::ReadScene(const json& doc, std::vector<std::unique_ptr<Scen
     for (const auto& [key, v] : doc.items()) {
         if (key != "type" && key != "objects") {
             PushKey(key);
-            Error(fmt::format("unknown key '{}' of a scene", key));
+            Error(fmt::format("unknown key {} of a scene", Quoted(key)));
             Pop();
         }
     }

@@ -49,6 +49,7 @@ public:
     std::unique_ptr<Reflected> ReadPolymorphic(const nlohmann::json& value, std::type_index base) override;
     bool ReadFields(Reflected& object, std::type_index type, const nlohmann::json& value) override;
     const EnumInfo* FindEnum(std::type_index type) override;
+    std::string PathProblem(std::string_view path, PathKind kind) override;
 
     static std::string EscapePointerToken(std::string_view token);
 

@@ -1,5 +1,6 @@
 #include "engine/data/FieldCodecs.h"
 
+#include "engine/data/Quoted.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/math/Math.h"
 
@@ -146,7 +147,7 @@ bool ReadEnum(const nlohmann::json& v, std::type_index type, long long& out, Rea
         for (const auto& [n, value] : info->values) {
             names += names.empty() ? n : ", " + n;
         }
-        ctx.Error(fmt::format("'{}' is not a value of {} ({})", v.get<std::string>(), info->name, names));
+        ctx.Error(fmt::format("{} is not a value of {} ({})", Quoted(v.get<std::string>()), info->name, names));
         return false;
     }
     ctx.Error(info ? fmt::format("expected a value of {}", info->name) : std::string("expected an integer"));
@@ -161,7 +162,7 @@ bool ReadRefObject(const nlohmann::json& v, std::string& id, std::string& compon
     }
     for (const auto& [key, value] : v.items()) {
         if (key != "ref" && key != "component") {
-            ctx.Error(fmt::format("unknown key '{}' in a reference", key));
+            ctx.Error(fmt::format("unknown key {} in a reference", Quoted(key)));
             return false;
         }
     }

@@ -14,6 +14,8 @@
 //   TemplateRef                       {"template": "Characters/Bot"}, null
 //   std::unique_ptr<T> (polymorphic)  {"type": "Jump", ...fields}, null
 //   T derived from Reflected          {...fields} (a registered plain type held by value)
+//
+// A std::string field registered with PathField names a file, checked when it is read (PathKind).
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/DataAsset.h"
@@ -36,6 +38,14 @@ class TypeInfo;
 struct EnumInfo;
 class CloneContext;
 
+// What a string field registered with TypeBuilder::PathField names. Every kind follows the path
+// rule of engine/data/AssetPath.h; an empty path names nothing (except for Scene).
+enum class PathKind {
+    File,    // a file under the asset root that exists ("UI/Icons/Coin.png")
+    Scene,   // a scene document under the asset root ("Scenes/Maps/Depot"); required
+    Sound,   // a clip name, looked up in the sound folders when it is played ("Shot")
+};
+
 // What a codec may ask of the document being read. Errors are reported at the current JSON
 // pointer; the document is refused as a whole when any was reported.
 class ReadContext {
@@ -57,6 +67,8 @@ public:
     // Reads the fields of a registered type held by value.
     virtual bool ReadFields(Reflected& object, std::type_index type, const nlohmann::json& value) = 0;
     virtual const EnumInfo* FindEnum(std::type_index type) = 0;
+    // Why `path` cannot name what `kind` asks for, or empty when it can.
+    virtual std::string PathProblem(std::string_view path, PathKind kind) = 0;
 };
 
 // Reads, copies and writes one field of an object (see MemberCodec).
@@ -284,6 +296,37 @@ public:
 
 private:
     M C::*m_member;
+};
+
+// A string member naming a file (see PathKind): read as a string, then checked where it points.
+template <typename C>
+class PathMemberCodec final : public FieldCodec {
+public:
+    PathMemberCodec(std::string C::*member, PathKind kind) : m_member(member), m_kind(kind) {}
+    bool Read(Reflected& object, const nlohmann::json& value, ReadContext& ctx) const override
+    {
+        std::string& path = static_cast<C&>(object).*m_member;
+        if (!ValueCodec<std::string>::Read(path, value, ctx)) {
+            return false;
+        }
+        if (path.empty() && m_kind != PathKind::Scene) {
+            return true;
+        }
+        if (const std::string problem = ctx.PathProblem(path, m_kind); !problem.empty()) {
+            ctx.Error(problem);
+            return false;
+        }
+        return true;
+    }
+    void Copy(Reflected& destination, const Reflected& source, CloneContext&) const override
+    {
+        static_cast<C&>(destination).*m_member = static_cast<const C&>(source).*m_member;
+    }
+    void Write(const Reflected& object, nlohmann::json& out) const override { out = static_cast<const C&>(object).*m_member; }
+
+private:
+    std::string C::*m_member;
+    PathKind m_kind;
 };
 
 namespace Detail {

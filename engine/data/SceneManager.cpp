@@ -1,6 +1,7 @@
 #include "engine/data/SceneManager.h"
 
 #include "engine/data/AssetStore.h"
+#include "engine/data/Quoted.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ Scene* SceneManager::Activate(Job& job)
     if (!job.ok) {
         op.failed = true;
         op.progress = 1.0f;
-        Log::Error("Scene '{}' could not be loaded", op.sceneName);
+        Log::Error("Scene {} could not be loaded", Quoted(op.sceneName));
         return nullptr;
     }
     Scene& scene = m_world.CreateScene(op.sceneName);

@@ -36,11 +36,11 @@ void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& fn) con
     }
 }
 
-void TypeInfo::RunSemanticChecks(const Reflected& object, std::vector<std::string>& problems) const
+void TypeInfo::RunSemanticChecks(const Reflected& object, AssetStore& store, std::vector<std::string>& problems) const
 {
     for (const TypeInfo* t = this; t; t = t->m_base) {
         if (t->m_check) {
-            t->m_check(object, problems);
+            t->m_check(object, store, problems);
         }
     }
 }

@@ -28,9 +28,12 @@
 
 namespace Engine {
 
+class AssetStore;
+
 struct FieldInfo {
     std::string name;
     std::unique_ptr<FieldCodec> codec;
+    bool required = false;   // a document without it is refused
 };
 
 enum class TypeKind { Component, Asset, Plain };
@@ -47,10 +50,12 @@ public:
 
     std::unique_ptr<Reflected> Create() const { return m_factory ? m_factory() : nullptr; }
 
-    // Checks beyond what field reading sees (a transition to a missing state, ...). The validator
-    // runs them on every loaded asset; each problem is one line. Bases' checks run too.
-    using SemanticCheck = void (*)(const Reflected& object, std::vector<std::string>& problems);
-    void RunSemanticChecks(const Reflected& object, std::vector<std::string>& problems) const;
+    // Checks beyond what field reading sees (a transition to a missing state, a name another
+    // asset must define, ...). The validator runs them on every loaded asset, with the store it
+    // loads from; each problem is one line, starting with its JSON pointer when it has one
+    // ("/m_Buttons/2/m_Name: ..."). Bases' checks run too.
+    using SemanticCheck = void (*)(const Reflected& object, AssetStore& store, std::vector<std::string>& problems);
+    void RunSemanticChecks(const Reflected& object, AssetStore& store, std::vector<std::string>& problems) const;
     const FieldInfo* FindField(std::string_view name) const;   // own fields, then the bases'
     // Base fields first, in registration order.
     void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
@@ -135,13 +140,35 @@ public:
         return *this;
     }
 
-    // A const method `void T::Validate(std::vector<std::string>& problems) const` (see
-    // TypeInfo::RunSemanticChecks).
+    // A std::string member that names a file (see PathKind), checked as it is read.
+    template <typename C>
+    TypeBuilder& PathField(std::string name, std::string C::*member, PathKind kind)
+    {
+        static_assert(std::is_base_of_v<C, T>, "PathField: the member must belong to the type or a base");
+        m_info.m_fields.push_back({std::move(name), std::make_unique<PathMemberCodec<C>>(member, kind)});
+        return *this;
+    }
+
+    // The field registered last must be in every document of this type.
+    TypeBuilder& Required()
+    {
+        m_info.m_fields.back().required = true;
+        return *this;
+    }
+
+    // A const method `void T::Validate(std::vector<std::string>& problems) const`, or
+    // `void T::Validate(AssetStore& store, std::vector<std::string>& problems) const` for a check
+    // that looks at other assets (see TypeInfo::RunSemanticChecks).
     template <auto Method>
     TypeBuilder& Check()
     {
-        m_info.m_check = [](const Reflected& object, std::vector<std::string>& problems) {
-            (static_cast<const T&>(object).*Method)(problems);
+        m_info.m_check = [](const Reflected& object, AssetStore& store, std::vector<std::string>& problems) {
+            if constexpr (std::is_invocable_v<decltype(Method), const T&, AssetStore&, std::vector<std::string>&>) {
+                (static_cast<const T&>(object).*Method)(store, problems);
+            } else {
+                (void)store;
+                (static_cast<const T&>(object).*Method)(problems);
+            }
         };
         return *this;
     }

@@ -1,5 +1,6 @@
 #include "engine/data/Validator.h"
 
+#include "engine/data/AssetPath.h"
 #include "engine/data/AssetStore.h"
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,11 @@ std::vector<std::string> ValidateAssets(const std::string& folder)
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         const std::string relative = fs::relative(file, folder, ec).replace_extension().generic_string();
+        // A file linked in from outside the folder is refused unread, as the game would.
+        if (const std::string problem = AssetPathProblem(folder, relative, ".json"); !problem.empty()) {
+            problems.insert(file.string() + "#: " + problem);
+            continue;
+        }
         nlohmann::json doc;
         if (!store.ParseFile(file.string(), doc)) {
             continue;
@@ -52,9 +58,10 @@ std::vector<std::string> ValidateAssets(const std::string& folder)
         } else if (const DataAsset* asset = store.LoadAsset(relative)) {
             if (const TypeInfo* info = TypeRegistry::Get().TypeOf(*asset)) {
                 std::vector<std::string> found;
-                info->RunSemanticChecks(*asset, found);
+                info->RunSemanticChecks(*asset, store, found);
                 for (const std::string& problem : found) {
-                    problems.insert(file.string() + "#: " + problem);
+                    // A problem may start with the JSON pointer it is about ("/m_Buttons/2/m_Name: ...").
+                    problems.insert(file.string() + (problem.rfind('/', 0) == 0 ? "#" : "#: ") + problem);
                 }
             }
         }

@@ -1,8 +1,60 @@
 #include "engine/input/InputMap.h"
 
+#include "engine/data/AssetStore.h"
+#include "engine/data/Quoted.h"
 #include "engine/data/TypeRegistry.h"
 
+#include <SDL_keyboard.h>
+
+#include <algorithm>
+
 namespace Engine {
+
+namespace {
+template <typename Entry>
+bool Defines(const std::vector<Entry>& entries, std::string_view name)
+{
+    return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.m_Name == name; });
+}
+
+void CheckKeys(const std::vector<std::string>& keys, const std::string& field, std::vector<std::string>& problems)
+{
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        // A table lookup: SDL need not be initialised.
+        if (SDL_GetScancodeFromName(keys[i].c_str()) == SDL_SCANCODE_UNKNOWN) {
+            problems.push_back(field + "/" + std::to_string(i) + ": SDL knows no key " + Quoted(keys[i]));
+        }
+    }
+}
+} // namespace
+
+bool InputMap::DefinesAxis(std::string_view name) const { return Defines(m_Axes, name); }
+bool InputMap::DefinesButton(std::string_view name) const { return Defines(m_Buttons, name); }
+
+void InputMap::Validate(std::vector<std::string>& problems) const
+{
+    for (std::size_t i = 0; i < m_Axes.size(); ++i) {
+        const std::string at = "/m_Axes/" + std::to_string(i);
+        CheckKeys(m_Axes[i].m_PositiveKeys, at + "/m_PositiveKeys", problems);
+        CheckKeys(m_Axes[i].m_NegativeKeys, at + "/m_NegativeKeys", problems);
+    }
+    for (std::size_t i = 0; i < m_Buttons.size(); ++i) {
+        CheckKeys(m_Buttons[i].m_Keys, "/m_Buttons/" + std::to_string(i) + "/m_Keys", problems);
+    }
+}
+
+void CheckBoundName(AssetStore& store, bool axis, std::string_view name, std::string_view field,
+                    std::vector<std::string>& problems)
+{
+    if (!store.Exists(DefaultInputMapPath)) {
+        return;
+    }
+    const InputMap* map = store.Load<InputMap>(DefaultInputMapPath);
+    if (map && !(axis ? map->DefinesAxis(name) : map->DefinesButton(name))) {
+        problems.push_back(std::string(field) + ": " + DefaultInputMapPath + " defines no " + (axis ? "axis " : "button ") +
+                           Quoted(name));
+    }
+}
 
 void RegisterInputMapTypes(TypeRegistry& r)
 {
@@ -42,6 +94,7 @@ void RegisterInputMapTypes(TypeRegistry& r)
         .Field("m_GamepadButtons", &InputButton::m_GamepadButtons)
         .Field("m_GamepadAxis", &InputButton::m_GamepadAxis);
     r.Asset<InputMap>("InputMap")
+        .Check<&InputMap::Validate>()
         .Field("m_Axes", &InputMap::m_Axes)
         .Field("m_Buttons", &InputMap::m_Buttons);
 }

@@ -19,11 +19,16 @@
 #include "engine/data/DataAsset.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
 
+class AssetStore;
 class TypeRegistry;
+
+// Where the game reads its input map (and where other input data looks up the names it binds).
+inline constexpr const char* DefaultInputMapPath = "Input/InputMap";
 
 enum class MouseAxis { None, X, Y, Wheel };
 enum class MouseButton { None, Left, Middle, Right, Back, Forward };
@@ -58,7 +63,17 @@ class InputMap : public DataAsset {
 public:
     std::vector<InputAxis> m_Axes;
     std::vector<InputButton> m_Buttons;
+
+    bool DefinesAxis(std::string_view name) const;
+    bool DefinesButton(std::string_view name) const;
+    // Key names SDL does not know (the game would ignore them).
+    void Validate(std::vector<std::string>& problems) const;
 };
+
+// A binding of other input data (the touch layout) to a name the input map does not define.
+// `field` is where the name is written ("/m_Look/m_HorizontalAxis"); nothing when there is no map.
+void CheckBoundName(AssetStore& store, bool axis, std::string_view name, std::string_view field,
+                    std::vector<std::string>& problems);
 
 // Registers the enums, InputAxis, InputButton and InputMap.
 void RegisterInputMapTypes(TypeRegistry& registry);

@@ -19,6 +19,7 @@
 
 namespace Engine {
 
+class AssetStore;
 class TypeRegistry;
 
 // A floating stick: it appears where a finger lands in its area and reads the finger's offset
@@ -52,6 +53,9 @@ public:
     TouchJoystick m_Joystick;
     TouchLook m_Look;
     std::vector<TouchButton> m_Buttons;   // tested before the joystick and look areas
+
+    // Every axis and button it names must be one the input map defines.
+    void Validate(AssetStore& store, std::vector<std::string>& problems) const;
 };
 
 void RegisterTouchLayoutTypes(TypeRegistry& registry);

@@ -25,7 +25,7 @@ void RegisterRenderTypes(TypeRegistry& r)
     r.Component<MeshRenderer>("MeshRenderer")
         .Field("m_Mesh", &MeshRenderer::m_Mesh)
         .Field("m_Color", &MeshRenderer::m_Color)
-        .Field("m_Texture", &MeshRenderer::m_Texture)
+        .PathField("m_Texture", &MeshRenderer::m_Texture, PathKind::File)
         .Field("m_Mode", &MeshRenderer::m_Mode)
         .Field("m_Lit", &MeshRenderer::m_Lit);
     r.Component<Camera>("Camera")

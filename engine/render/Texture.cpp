@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/data/AssetPath.h"
 #include "engine/data/AssetStore.h"
 #include "engine/platform/Log.h"
 
@@ -84,8 +85,14 @@ const Texture* Texture::Load(std::string_view path)
     if (it != cache.textures.end()) {
         return it->second.get();
     }
-    const bool absolute = !path.empty() && path.front() == '/';
-    std::unique_ptr<Texture> t = LoadFile(absolute ? std::string(path) : AssetStore::Main().GetRoot() + "/" + std::string(path));
+    // Pictures are named by authored data: only files inside the asset folder are opened.
+    const std::string& root = AssetStore::Main().GetRoot();
+    std::unique_ptr<Texture> t;
+    if (const std::string problem = AssetPathProblem(root, path); !problem.empty()) {
+        Log::Error("Cannot read the image: {}", problem);
+    } else {
+        t = LoadFile(root + "/" + std::string(path));
+    }
     if (t) {
         t->m_name = std::string(path);
     }

@@ -41,7 +41,7 @@ void RegisterUiTypes(TypeRegistry& r)
                                 {"MinSize", FitMode::MinSize},
                                 {"PreferredSize", FitMode::PreferredSize}});
 
-    r.Asset<Sprite>("Sprite").Field("m_Texture", &Sprite::m_Texture).Field("m_Rect", &Sprite::m_Rect);
+    r.Asset<Sprite>("Sprite").PathField("m_Texture", &Sprite::m_Texture, PathKind::File).Field("m_Rect", &Sprite::m_Rect);
 
     r.Component<RectTransform>("RectTransform")
         .Base<Transform>()

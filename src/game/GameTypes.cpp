@@ -106,7 +106,8 @@ void RegisterFlowTypes(Engine::TypeRegistry& r)
         .Field("m_Icon", &MapData::m_Icon)
         .Field("m_Title", &MapData::m_Title)
         .Field("m_Index", &MapData::m_Index)
-        .Field("m_SceneName", &MapData::m_SceneName);
+        .PathField("m_SceneName", &MapData::m_SceneName, Engine::PathKind::Scene)
+        .Required();
     r.Asset<BaseModeData>("BaseModeData")
         .Check<&BaseModeData::Validate>()
         .Field("m_Index", &BaseModeData::m_Index)

@@ -15,6 +15,7 @@
 #include "src/game/SkinData.h"
 #include "src/game/TeamSpawnData.h"
 
+#include "engine/data/Quoted.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
@@ -139,7 +140,14 @@ void TeamManager::Respawn()
     if (map) {
         PlaceTeams(*map);
     } else {
-        Engine::Log::Error("TeamManager: no map is loaded; nobody is placed");
+        // Name what was tried: the map asset and its scene are where an author looks first.
+        const MapData* tried = maps ? maps->CurrentMapData() : nullptr;
+        if (tried) {
+            Engine::Log::Error("TeamManager: no map is loaded (map asset {}, scene {}); nobody is placed",
+                               Engine::Quoted(tried->GetAssetPath()), Engine::Quoted(tried->SceneName()));
+        } else {
+            Engine::Log::Error("TeamManager: no map is loaded (no map asset was chosen); nobody is placed");
+        }
     }
     EventHandler::Execute(RoundEvents::OnCharactersRespawned);
 }

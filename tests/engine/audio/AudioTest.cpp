@@ -69,7 +69,7 @@ TEST(AudioClips, EveryGameSoundIsSynthesizedAndDecodes)
     Log::ScopedCapture log;
     EXPECT_EQ(AudioClips::Find("NoSuchClip"), nullptr);
     EXPECT_EQ(AudioClips::Find("NoSuchClip"), nullptr);
-    EXPECT_EQ(log.Count("\"NoSuchClip\" not found"), 1u);   // reported once
+    EXPECT_EQ(log.Count("'NoSuchClip' not found"), 1u);   // reported once
 }
 
 TEST(AudioDevice, OneShotsOverlapAndStopWithTheirSource)

@@ -43,6 +43,12 @@ struct Loadout : Engine::DataAsset {
     std::vector<Engine::AssetRef<WeaponData>> m_Spares;
 };
 
+// Names a scene (required) and a picture file by path.
+struct Level : Engine::DataAsset {
+    std::string m_Scene;
+    std::string m_Picture;
+};
+
 class Holder : public Engine::Component {
 public:
     Engine::Ref<Engine::SceneObject> m_Target;
@@ -71,6 +77,10 @@ inline void Register()
         .Field("m_Tint", &WeaponData::m_Tint)
         .Field("m_Spread", &WeaponData::m_Spread)
         .Field("m_Orders", &WeaponData::m_Orders);
+    r.Asset<Level>("Level")
+        .PathField("m_Scene", &Level::m_Scene, Engine::PathKind::Scene)
+        .Required()
+        .PathField("m_Picture", &Level::m_Picture, Engine::PathKind::File);
     r.Asset<Loadout>("Loadout").Field("m_Primary", &Loadout::m_Primary).Field("m_Spares", &Loadout::m_Spares);
     r.Component<Holder>("Holder")
         .Field("m_Target", &Holder::m_Target)

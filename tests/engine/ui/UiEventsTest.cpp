@@ -118,8 +118,10 @@ TEST_F(UiEvents, ScreensComeFromDocumentsWithTheirReferences)
     std::filesystem::create_directories(dir / "Icons");
     std::vector<std::uint8_t> pixels(64 * 32 * 4, 200);
     ASSERT_TRUE(WritePng((dir / "Atlas.png").string(), 64, 32, pixels.data()));
-    std::ofstream(dir / "Icons" / "Coin.json")
-        << R"({"type": "Sprite", "m_Texture": ")" << (dir / "Atlas.png").string() << R"(", "m_Rect": [32, 0, 32, 32]})";
+    std::ofstream(dir / "Icons" / "Coin.json") << R"({"type": "Sprite", "m_Texture": "Atlas.png", "m_Rect": [32, 0, 32, 32]})";
+    // Pictures are found under the main asset root, like the game's own.
+    const std::string previousRoot = AssetStore::Main().GetRoot();
+    AssetStore::SetMainRoot(dir.string());
     std::ofstream(dir / "UI" / "Maps.json") << R"({"type": "Template", "root": {
         "name": "Maps", "transform": {"type": "RectTransform", "m_AnchorMin": [0, 0], "m_AnchorMax": [1, 1],
                                        "m_SizeDelta": [-40, -40]},
@@ -165,5 +167,6 @@ TEST_F(UiEvents, ScreensComeFromDocumentsWithTheirReferences)
     EXPECT_EQ(uvMin, Vec2(0.5f, 0.0f));
     EXPECT_EQ(uvMax, Vec2(1.0f, 1.0f));
     EXPECT_EQ(coin->GetPixelSize(), Vec2(32, 32));
+    AssetStore::SetMainRoot(previousRoot);
     std::filesystem::remove_all(dir);
 }

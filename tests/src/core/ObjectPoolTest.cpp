@@ -241,6 +241,7 @@ TEST_F(CorePool, AuthoredPoolsPreloadBeforeTheFirstFrame)
     dir.Write("Items/Rifle.json", R"({"type": "EntityModel", "m_Title": "Assault rifle", "m_Sprite": {"asset": "Icons/Rifle"}})");
     dir.Write("Items/Knife.json", R"({"type": "EntityModel", "m_Title": "Knife"})");
     dir.Write("Icons/Rifle.json", R"({"type": "Sprite", "m_Texture": "Textures/Weapons.png", "m_Rect": [0, 0, 128, 64]})");
+    dir.Write("Textures/Weapons.png", "");   // a sprite's picture must exist; it is decoded only when drawn
     dir.Write("Bots/Timing.json",
               R"({"type": "CoreTestTiming", "m_Reaction": {"min": 0.2, "max": 0.5}, "m_Burst": {"min": 2, "max": 4}})");
 
