@@ -43,7 +43,7 @@ const char* UsageText()
            "  3    assets failed to load during the run\n"
            "  4    the map did not load\n"
            "  128+N  stopped by signal N: 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM; the outputs\n"
-           "       are still written (a second signal ends the run at once and leaves none)\n"
+           "       are still written (a second signal ends the run at once: earlier files stay)\n"
            "  When several apply, 1 comes before 4, 4 before 3 and 3 before a signal.\n"
            "\n"
            "Keys while playing: F3 toggles the developer overlay.\n";

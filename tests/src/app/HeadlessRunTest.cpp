@@ -415,6 +415,18 @@ TEST_F(HeadlessRun, TheExitStatusTellsWhatWentWrongAndTheLastLineWhy)
     }
 }
 
+TEST_F(HeadlessRun, WithoutADisplayTheGameSaysHowToRunHeadless)
+{
+    // This test has its own process: the environment it changes is its own.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
+    std::string errors;
+    EXPECT_EQ(RunGame("--frames 3 --data-dir \"" + (dir / "data").string() + "\"", &errors), 2);
+    EXPECT_NE(errors.find("No display found. To play without a window, run headless:\n  " + App().string() +
+                          " -batchmode -nographics --matches 1"),
+              std::string::npos)
+        << errors;
+}
+
 TEST_F(HeadlessRun, ArgumentsAfterADoubleDashAreLeftToTheGame)
 {
     std::string errors;
