@@ -4,6 +4,7 @@
 #include "EventTrace.h"
 #include "GameSetup.h"
 #include "MatchLimit.h"
+#include "RunSummary.h"
 #include "StateSnapshot.h"
 
 #include "engine/animation/AnimationSystem.h"
@@ -18,6 +19,7 @@
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/OutputFile.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -25,13 +27,16 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiSystem.h"
 #include "src/core/Random.h"
+#include "src/game/MapManager.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -77,21 +82,64 @@ bool OpenDataDirectory(const Options& options)
     return true;
 }
 
-// Ctrl-C or a termination request ends the run at the next frame boundary, so the state file,
-// the trace and the recording are still written whole. A second signal ends the process at once.
+// Ctrl-C, a termination request or a hang-up ends the run at the next frame boundary, so the
+// state file, the trace and the recording are still written whole. A second signal ends the
+// process at once; the outputs not yet in place are removed rather than left half written.
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> g_stopSignal{0};
 
 extern "C" void OnStopSignal(int signal)
 {
-    g_stopSignal.store(signal, std::memory_order_relaxed);
+    int none = 0;
+    if (g_stopSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed)) {
+        return;
+    }
+    Engine::OutputFile::RemovePartFilesNow();
     std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 void CatchStopSignals()
 {
     g_stopSignal.store(0, std::memory_order_relaxed);
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    for (const int signal : StopSignals) {
+        std::signal(signal, OnStopSignal);
+    }
+}
+
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
+// The exit status and the one line that says why, for a run that did not simply end.
+struct Failure {
+    int code = 0;
+    std::string reason;
+};
+
+// When several things went wrong the most serious is told: lost outputs, then the map, then
+// other assets, then a stop by signal.
+Failure JudgeRun(bool outputsWritten, bool mapFailed, std::size_t assetProblems, int stopSignal)
+{
+    if (!outputsWritten) return {1, "an output file could not be written (see above)"};
+    if (mapFailed) return {4, "the map did not load (see above)"};
+    if (assetProblems > 0) {
+        return {3, fmt::format("{} asset problem{} during the run (see above)", assetProblems, assetProblems == 1 ? "" : "s")};
+    }
+    if (stopSignal) return {128 + stopSignal, fmt::format("stopped by {} (signal {})", SignalName(stopSignal), stopSignal)};
+    return {};
+}
+
+int ExitWithReason(int code, const std::string& reason)
+{
+    std::fprintf(stderr, "fivefold: %s\n", reason.c_str());
+    return code;
 }
 
 std::uint64_t SeedFor(const Options& options)
@@ -106,6 +154,7 @@ std::uint64_t SeedFor(const Options& options)
 
 int Run(const Options& options, const std::vector<std::string>& arguments)
 {
+    const auto wallStart = std::chrono::steady_clock::now();
     CatchStopSignals();
     Engine::Device::SetCommandLine(arguments);
     if (options.offline) {
@@ -127,7 +176,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
     if (!options.Headless()) {
         if (!HasDisplay()) {
             Engine::Log::Error("No display found. To play without a window, run headless:\n"
-                               "  fivefold -batchmode -nographics --matches 1");
+                               "  {} -batchmode -nographics --matches 1",
+                               options.programPath.empty() ? "fivefold" : options.programPath);
             return 2;
         }
         window = std::make_unique<Engine::Window>();
@@ -145,7 +195,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         return 2;
     }
 
-    int exitCode = 0;
+    bool outputsWritten = true;
+    bool mapFailed = false;
     {
         // Systems outlive the world they are added to. Headless runs lay out and hit-test the UI
         // and run every system but drawing; audio stays silent.
@@ -191,11 +242,12 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         }
 
         MatchLimit matchLimit(options.matches);
+        RunSummary summary;
         const std::string sceneName = options.scene.empty() ? LaunchScene : options.scene;
         Engine::Scene* scene = scenes.LoadScene(sceneName);
         if (!scene) {
             Engine::Log::Error("The launch scene '{}' could not be opened", sceneName);
-            return 1;
+            return 3;
         }
         world.SetActiveScene(*scene);
 
@@ -245,18 +297,29 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             }
         }
         if (renderer && !options.screenshot.empty() && !renderer->Screenshot(options.screenshot)) {
-            exitCode = 1;
+            outputsWritten = false;
         }
         if (!options.statePath.empty() && !WriteStateSnapshot(world, options.statePath)) {
-            exitCode = 1;
+            outputsWritten = false;
         }
-        input.StopRecording();
+        if (!input.StopRecording()) {
+            outputsWritten = false;
+        }
+        const Game::MapManager* maps = world.FindFirstObjectOfType<Game::MapManager>();
+        mapFailed = maps && maps->MapLoadFailed();
+        if (options.Headless()) {
+            const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            std::printf("%s\n", summary.Line(world.GetTime().time, wallSeconds).c_str());
+            std::fflush(stdout);
+        }
     }
     if (!trace.Close()) {
-        exitCode = 1;
+        outputsWritten = false;
     }
     Engine::PreferenceStore::Instance().Close();
-    return exitCode;
+    const Failure failure = JudgeRun(outputsWritten, mapFailed, Engine::AssetStore::Main().ProblemCount(),
+                                     g_stopSignal.load(std::memory_order_relaxed));
+    return failure.code == 0 ? 0 : ExitWithReason(failure.code, failure.reason);
 }
 
 } // namespace App

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "engine/platform/OutputFile.h"
+
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -31,6 +33,19 @@ const char* UsageText()
            "  --online             behave as if there were an internet connection\n"
            "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
            "\n"
+           "Outputs (trace, state, recording) appear whole when the run ends, or not at all.\n"
+           "A successful headless run ends with one summary line on standard output.\n"
+           "\n"
+           "Exit status (a failed run says why on its last line of standard error):\n"
+           "  0    the run ended: window closed, --frames or --matches reached\n"
+           "  1    an output file (--trace, --state, --record, --screenshot) could not be written\n"
+           "  2    the command line, a file or folder it names, or the display cannot be used\n"
+           "  3    assets failed to load during the run\n"
+           "  4    the map did not load\n"
+           "  128+N  stopped by signal N: 129 SIGHUP, 130 SIGINT (Ctrl-C), 143 SIGTERM; the outputs\n"
+           "       are still written (a second signal ends the run at once: earlier files stay)\n"
+           "  When several apply, 1 comes before 4, 4 before 3 and 3 before a signal.\n"
+           "\n"
            "Keys while playing: F3 toggles the developer overlay.\n";
 }
 
@@ -48,33 +63,27 @@ bool IsFlag(const std::string& text)
     return text.rfind("--", 0) == 0 || text == "-batchmode" || text == "-nographics" || text == "-h";
 }
 
-// A file the run will write: refused now rather than after a whole match has been played.
-bool CheckWritable(const char* option, const std::string& path, std::string& error)
+// Two names for one file: the same path spelled differently, through a link, or a hard link.
+bool SameFile(const std::string& a, const std::string& b)
 {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path file(path);
-    if (fs::is_directory(file, ec)) {
-        error = std::string(option) + ": '" + path + "' is a folder, not a file";
-        return false;
-    }
-    if (fs::exists(file, ec)) {
-        if (::access(path.c_str(), W_OK) != 0) {
-            error = std::string(option) + ": '" + path + "' cannot be written";
-            return false;
-        }
+    std::error_code ec1, ec2;
+    const fs::path pa = fs::weakly_canonical(Engine::OutputFile::TargetOf(a), ec1);
+    const fs::path pb = fs::weakly_canonical(Engine::OutputFile::TargetOf(b), ec2);
+    if (!ec1 && !ec2 && pa == pb) {
         return true;
     }
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    if (!fs::is_directory(folder, ec)) {
-        error = std::string(option) + ": the folder '" + folder.string() + "' does not exist";
-        return false;
-    }
-    if (::access(folder.c_str(), W_OK) != 0) {
-        error = std::string(option) + ": the folder '" + folder.string() + "' cannot be written";
-        return false;
-    }
-    return true;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+// Devices such as /dev/null take any number of outputs without harm.
+bool IsDevice(const std::string& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
 }
 } // namespace
 
@@ -186,10 +195,29 @@ bool CheckPaths(const Options& o, std::string& error)
             return false;
         }
     }
+    // A file the run will write is tried now rather than after a whole match has been played.
     const std::pair<const char*, const std::string*> outputs[] = {
         {"--screenshot", &o.screenshot}, {"--trace", &o.tracePath}, {"--state", &o.statePath}, {"--record", &o.recordPath}};
     for (const auto& [option, path] : outputs) {
-        if (!path->empty() && !CheckWritable(option, *path, error)) {
+        if (path->empty()) {
+            continue;
+        }
+        if (!o.replayPath.empty() && SameFile(*path, o.replayPath)) {
+            error = std::string(option) + ": '" + *path + "' is the file --replay reads";
+            return false;
+        }
+        for (const auto& [otherOption, other] : outputs) {
+            if (other == path) {
+                break;   // each pair once
+            }
+            if (!other->empty() && !IsDevice(*path) && SameFile(*path, *other)) {
+                error = std::string(option) + ": '" + *path + "' is also the " + otherOption + " file";
+                return false;
+            }
+        }
+        std::string problem;
+        if (!Engine::OutputFile::CanWrite(*path, problem)) {
+            error = std::string(option) + ": " + problem;
             return false;
         }
     }

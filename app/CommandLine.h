@@ -1,6 +1,6 @@
 #pragma once
 // The executable's command line. Unknown options and bad values are refused with one line and
-// the usage text; files that cannot be read or written are refused before the run starts;
+// a pointer to --help; files that cannot be read or written are refused before the run starts;
 // nothing on the command line can crash the game.
 #include <cstdint>
 #include <optional>
@@ -28,6 +28,7 @@ struct Options {
     std::string replayPath;        // --replay FILE: play a recorded input back
     bool offline = false;          // --offline: report no internet connection
     bool online = false;           // --online: report a connection whatever the OS says
+    std::string programPath;       // argv[0], as invoked: for hints that show a command to run
 
     bool Headless() const { return batchMode || noGraphics; }
 };
@@ -36,7 +37,7 @@ struct Options {
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
 // Checks the files and folders named by `options` before a run starts: the asset folder exists,
 // a replay file can be read, and every output file (screenshot, trace, state, recording) can be
-// written. False with `error` set otherwise.
+// written and names neither the replay nor another output. False with `error` set otherwise.
 bool CheckPaths(const Options& options, std::string& error);
 const char* UsageText();
 

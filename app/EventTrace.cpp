@@ -12,27 +12,24 @@ EventTrace::~EventTrace() { Close(); }
 bool EventTrace::Open(const std::string& path)
 {
     Close();
-    m_file = std::fopen(path.c_str(), "w");
-    if (!m_file) {
-        Engine::Log::Error("Cannot write the trace file '{}'", path);
+    std::string error;
+    if (!m_file.Open(path, error)) {
+        Engine::Log::Error("Cannot write the trace file '{}': {}", path, error);
         return false;
     }
-    m_path = path;
     Corekit::EventHandler::SetRaiseObserver(&EventTrace::Observe, this);
     return true;
 }
 
 bool EventTrace::Close()
 {
-    if (!m_file) {
+    if (!m_file.IsOpen()) {
         return true;
     }
     Corekit::EventHandler::SetRaiseObserver(nullptr, nullptr);
-    const bool failed = std::ferror(m_file) != 0;
-    const bool closeFailed = std::fclose(m_file) != 0;
-    m_file = nullptr;
-    if (failed || closeFailed) {
-        Engine::Log::Error("The trace file '{}' is incomplete: a write failed", m_path);
+    std::string error;
+    if (!m_file.Commit(error)) {
+        Engine::Log::Error("The trace file '{}' is incomplete: {}", m_file.Path(), error);
         return false;
     }
     return true;
@@ -56,7 +53,7 @@ void EventTrace::Write(const Corekit::RaiseRecord& raise)
     m_line += ",\"args\":";
     Corekit::AppendJson(raise.args, m_line);
     m_line += "}\n";
-    std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+    std::fwrite(m_line.data(), 1, m_line.size(), m_file.Handle());
 }
 
 } // namespace App

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/OutputFile.h"
 #include "src/character/BaseCharacter.h"
 #include "src/character/abilities/Ability.h"
 #include "src/character/abilities/CharacterAbilities.h"
@@ -15,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 
 namespace App {
 
@@ -105,18 +106,17 @@ std::string BuildStateSnapshot(const Engine::World& world)
 
 bool WriteStateSnapshot(const Engine::World& world, const std::string& path)
 {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) {
-        Engine::Log::Error("Cannot write the state file '{}'", path);
-        return false;
+    Engine::OutputFile out;
+    std::string error;
+    if (out.Open(path, error)) {
+        const std::string text = BuildStateSnapshot(world) + '\n';
+        std::fwrite(text.data(), 1, text.size(), out.Handle());
+        if (out.Commit(error)) {
+            return true;
+        }
     }
-    out << BuildStateSnapshot(world) << '\n';
-    out.close();   // a full disk shows when the buffer goes out
-    if (!out) {
-        Engine::Log::Error("Cannot write the state file '{}': the write failed", path);
-        return false;
-    }
-    return true;
+    Engine::Log::Error("Cannot write the state file '{}': {}", path, error);
+    return false;
 }
 
 } // namespace App

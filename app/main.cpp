@@ -18,9 +18,10 @@ int main(int argc, char** argv)
     App::Options options;
     std::string error;
     if (!App::ParseCommandLine(args, options, error)) {
-        std::fprintf(stderr, "fivefold: %s\n\n%s", error.c_str(), App::UsageText());
+        std::fprintf(stderr, "fivefold: %s\ntry --help\n", error.c_str());
         return 2;
     }
+    options.programPath = argc > 0 && argv[0] && *argv[0] ? argv[0] : "fivefold";
     if (options.help) {
         std::fputs(App::UsageText(), stdout);
         return 0;

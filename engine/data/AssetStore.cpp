@@ -139,6 +139,7 @@ void AssetStore::Clear()
 
 void AssetStore::Report(const std::string& line)
 {
+    ++m_problemCount;
     if (m_sink) {
         m_sink(line);
     } else {

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +67,8 @@ public:
 
     // Where problems go (default: the log, as errors).
     void SetErrorSink(std::function<void(const std::string&)> sink);
+    // Problem lines reported since the store was made: a run that had any did not load whole.
+    std::size_t ProblemCount() const { return m_problemCount.load(); }
     void Clear();
 
     // Used by documents that reference others: load, or say why not in `problem`.
@@ -90,6 +93,7 @@ private:
     std::set<std::string, std::less<>> m_loading;                                 // cycle guard
     std::set<std::string, std::less<>> m_otherDocuments;                          // templates, scenes
     std::function<void(const std::string&)> m_sink;
+    std::atomic<std::size_t> m_problemCount{0};
 };
 
 } // namespace Engine

@@ -30,7 +30,7 @@ Input::Input() : m_previousCurrent(g_current)
 
 Input::~Input()
 {
-    m_recorder.Close();
+    StopRecording();
     for (SDL_GameController* pad : m_gamepads) {
         SDL_GameControllerClose(pad);
     }
@@ -275,9 +275,14 @@ bool Input::StartRecording(const std::string& path)
     return true;
 }
 
-void Input::StopRecording()
+bool Input::StopRecording()
 {
-    m_recorder.Close();
+    std::string error;
+    if (!m_recorder.Close(error)) {
+        Log::Error("The input recording {} is incomplete: {}", m_recordPath, error);
+        return false;
+    }
+    return true;
 }
 
 bool Input::StartReplay(const std::string& path)

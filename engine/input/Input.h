@@ -84,7 +84,7 @@ public:
 
     // --- recording ---------------------------------------------------------------------------
     bool StartRecording(const std::string& path);
-    void StopRecording();
+    bool StopRecording();   // false (and one log line) when the recording could not be written
     bool IsRecording() const { return m_recorder.IsOpen(); }
     bool StartReplay(const std::string& path);
     void StopReplay();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <string_view>
 
@@ -26,27 +27,39 @@ void WriteNames(std::string& out, const char* section, const InputFrame& frame, 
     }
 }
 
-// Splits the file into lines (without '\r').
+// Reads a file line by line (without '\r'), never holding more than one bounded line.
 class Lines {
 public:
-    explicit Lines(std::string_view text) : m_text(text) {}
+    explicit Lines(std::istream& in) : m_in(*in.rdbuf()) {}
+    // False at the end of the file and for a line longer than MaxLineBytes (TooLong() then).
+    // Either way Number() is the line that was asked for.
     bool Next(std::string_view& line)
     {
-        if (m_pos >= m_text.size()) return false;
-        std::size_t end = m_text.find('\n', m_pos);
-        if (end == std::string_view::npos) end = m_text.size();
-        line = m_text.substr(m_pos, end - m_pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        m_pos = end + 1;
         ++m_number;
+        m_line.clear();
+        for (int c = m_in.sbumpc(); c != '\n'; c = m_in.sbumpc()) {
+            if (c == std::char_traits<char>::eof()) {
+                if (m_line.empty()) return false;
+                break;
+            }
+            if (m_line.size() == InputReplay::MaxLineBytes) {
+                m_tooLong = true;
+                return false;
+            }
+            m_line.push_back(static_cast<char>(c));
+        }
+        if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
+        line = m_line;
         return true;
     }
     std::size_t Number() const { return m_number; }
+    bool TooLong() const { return m_tooLong; }
 
 private:
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    std::streambuf& m_in;
+    std::string m_line;
     std::size_t m_number = 0;
+    bool m_tooLong = false;
 };
 
 template <typename T>
@@ -72,10 +85,9 @@ bool OnlySpaces(std::string_view s)
 bool InputRecorder::Open(const std::string& path, const InputFrame& platform, const InputFrame& touch,
                          std::string& error)
 {
-    Close();
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file) {
-        error = std::strerror(errno);
+    std::string ignored;
+    Close(ignored);
+    if (!m_file.Open(path, error)) {
         return false;
     }
     std::string header(Magic);
@@ -85,14 +97,14 @@ bool InputRecorder::Open(const std::string& path, const InputFrame& platform, co
     WriteNames(header, SectionNames[2], touch, true);
     WriteNames(header, SectionNames[3], touch, false);
     header += "frames\n";
-    std::fwrite(header.data(), 1, header.size(), m_file);
+    std::fwrite(header.data(), 1, header.size(), m_file.Handle());
     m_frames = 0;
     return true;
 }
 
 void InputRecorder::Write(const InputFrame& platform, const InputFrame& touch)
 {
-    if (!m_file) return;
+    if (!m_file.IsOpen()) return;
     m_line.clear();
     auto out = std::back_inserter(m_line);
     const char* separator = "";
@@ -109,16 +121,19 @@ void InputRecorder::Write(const InputFrame& platform, const InputFrame& touch)
         }
     }
     m_line.push_back('\n');
-    std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+    std::fwrite(m_line.data(), 1, m_line.size(), m_file.Handle());
     ++m_frames;
 }
 
-void InputRecorder::Close()
+InputRecorder::~InputRecorder()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    std::string ignored;
+    Close(ignored);
+}
+
+bool InputRecorder::Close(std::string& error)
+{
+    return !m_file.IsOpen() || m_file.Commit(error);
 }
 
 bool InputReplay::Load(const std::string& path, std::string& error)
@@ -129,11 +144,12 @@ bool InputReplay::Load(const std::string& path, std::string& error)
         error = "cannot be read";
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Lines lines(text);
+    Lines lines(in);
     std::string_view line;
     const auto fail = [&](std::string_view problem) {
-        error = fmt::format("line {}: {}", lines.Number(), problem);
+        error = lines.TooLong() ? fmt::format("line {}: longer than {} bytes; not a recording of this game",
+                                              lines.Number(), MaxLineBytes)
+                                : fmt::format("line {}: {}", lines.Number(), problem);
         *this = InputReplay();
         return false;
     };
@@ -181,6 +197,7 @@ bool InputReplay::Load(const std::string& path, std::string& error)
         if (!OnlySpaces(rest)) return fail(fmt::format("more than {} values", axisCount + buttonCount));
         ++m_frameCount;
     }
+    if (lines.TooLong()) return fail("");
     return true;
 }
 

@@ -12,11 +12,15 @@
 //
 // Button bits: 1 held, 2 pressed this frame, 4 released this frame. Values are written in their
 // shortest exact form, so a replay reads back the very floats that were recorded.
+//
+// A recording appears whole when it is closed (see OutputFile). A replay is read line by line,
+// the header first; a line longer than MaxLineBytes refuses the file, so a file that is not a
+// recording costs at most that much memory to be refused.
 #include "engine/input/InputFrame.h"
+#include "engine/platform/OutputFile.h"
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,7 @@ namespace Engine {
 class InputRecorder {
 public:
     InputRecorder() = default;
-    ~InputRecorder() { Close(); }
+    ~InputRecorder();
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
@@ -34,18 +38,22 @@ public:
     bool Open(const std::string& path, const InputFrame& platform, const InputFrame& touch, std::string& error);
     // Appends one frame; the frames must keep the names they had at Open.
     void Write(const InputFrame& platform, const InputFrame& touch);
-    void Close();
-    bool IsOpen() const { return m_file != nullptr; }
+    // Puts the recording in place. False (and `error` set) when any write failed.
+    bool Close(std::string& error);
+    bool IsOpen() const { return m_file.IsOpen(); }
     std::size_t FramesWritten() const { return m_frames; }
 
 private:
-    std::FILE* m_file = nullptr;
+    OutputFile m_file;
     fmt::memory_buffer m_line;   // reused: no allocation per frame once it has grown
     std::size_t m_frames = 0;
 };
 
 class InputReplay {
 public:
+    static constexpr std::size_t MaxLineBytes = 1 << 20;   // far beyond 4 x 4096 values
+
+
     // Reads a whole recording. False with `error` ("line N: ...") for anything malformed; the
     // replay is then empty.
     bool Load(const std::string& path, std::string& error);

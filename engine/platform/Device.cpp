@@ -224,6 +224,15 @@ const std::string& CommandLine()
     return GetState().commandLine;
 }
 
+bool IsBatchMode()
+{
+    for (const std::string& argument : GetState().arguments) {
+        if (argument == "--") break;
+        if (argument == "-batchmode" || argument == "-nographics") return true;
+    }
+    return false;
+}
+
 void NotifyFocus(World& world, bool focused)
 {
     GetState().focused = focused;

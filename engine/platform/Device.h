@@ -55,6 +55,8 @@ bool OpenUrl(const std::string& url);
 void SetCommandLine(std::vector<std::string> arguments);
 const std::vector<std::string>& CommandLineArguments();
 const std::string& CommandLine();         // the arguments joined by single spaces
+// -batchmode or -nographics among the arguments before "--": nobody watches or clicks.
+bool IsBatchMode();
 
 // Focus: the application reports window focus here; this records it and tells the world's
 // components (World::NotifyFocus).

@@ -56,6 +56,7 @@ void MapManager::StartMap(Corekit::Delegate<> onLoaded)
     }
     if (!m_currentMapData) {
         Engine::Log::Error("There are no maps under \"Maps/\"; the match starts without one");
+        m_loadFailed = true;
         onLoaded();
         return;
     }
@@ -97,6 +98,7 @@ Engine::Routine MapManager::LoadSceneAsync(std::string sceneName)
     Engine::SceneManager* scenes = Engine::SceneManager::TryCurrent();
     if (!scenes) {
         Engine::Log::Error("Cannot load map scene '{}': there is no scene manager", sceneName);
+        m_loadFailed = true;
         co_return;
     }
     m_sceneOperation = scenes->LoadSceneAsync(sceneName);
@@ -112,12 +114,14 @@ Engine::Routine MapManager::LoadSceneAsync(std::string sceneName)
     }
     if (op->failed || !op->scene) {
         Engine::Log::Error("Map scene '{}' could not be loaded", sceneName);
+        m_loadFailed = true;
         m_currentMap.Reset();
         co_return;
     }
     m_currentMap = Engine::World::Current().FindFirstObjectOfType<Map>();
     if (!m_currentMap) {
         Engine::Log::Error("Map scene '{}' has no Map component", sceneName);
+        m_loadFailed = true;
     }
     scenes->SetActiveScene(*op->scene);
     m_lastLoadedSceneName = sceneName;

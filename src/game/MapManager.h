@@ -41,6 +41,8 @@ public:
     Map* CurrentMap() const { return m_currentMap.Get(); }
     // A map scene is loading or unloading for a StartMap that has not called back yet.
     bool IsLoading() const { return m_loading; }
+    // Some StartMap of this run ended without a map (no maps, a scene that failed, no Map in it).
+    bool MapLoadFailed() const { return m_loadFailed; }
 
     // Loads the current map (the first map when none is current) and calls `onLoaded`.
     void StartMap(Corekit::Delegate<> onLoaded);
@@ -65,6 +67,7 @@ private:
     const MapData* m_requestedMap = nullptr;   // the map of the latest StartMap
     Corekit::Delegate<> m_onLoaded;            // and its callback
     bool m_loading = false;
+    bool m_loadFailed = false;
 };
 
 } // namespace Game

@@ -7,7 +7,9 @@
 #include "src/ui/ResultPresentation.h"
 #include "src/ui/UiHelpers.h"
 
+
 #include "engine/core/SceneObject.h"
+#include "engine/platform/Device.h"
 
 namespace UI {
 
@@ -73,6 +75,7 @@ void UIFinishWindow::OnCreate()
 
 void UIFinishWindow::OnDestroy()
 {
+    Corekit::Scheduler::Cancel(m_headlessNext);
     Subscribe(false);
     if (Engine::Button* next = m_NextButton.Get(); next && m_nextId != 0) {
         next->OnClick().Remove(m_nextId);
@@ -111,6 +114,17 @@ void UIFinishWindow::OnGameFinished(Game::GameFinish finishType)
     // The advertising manager registers as the interstitial presenter while it exists.
     if (Game::IInterstitialPresenter* ads = Game::IInterstitialPresenter::Current()) {
         ads->ShowInterstitial();
+    }
+    if (Engine::Device::IsBatchMode()) {
+        // Nobody is there to click: go on as Next does, once the decision has been seen by
+        // every listener and has stood for a while (a run that stops after this match still
+        // ends on its finish view).
+        const Engine::Ref<UIFinishWindow> self(this);
+        m_headlessNext = Corekit::Scheduler::Schedule(HeadlessNextDelay, [self] {
+            if (UIFinishWindow* window = self.Get()) {
+                window->OnClickNext();
+            }
+        });
     }
 }
 

@@ -5,7 +5,9 @@
 //   window->Show(false);            // open: activates its object, hides the previous window
 //   window->Hide(false);            // close
 //
-// The `silent` flag is carried for windows that animate; none does yet.
+// The `silent` flag is carried for windows that animate; none does yet. In batch mode the finish
+// window goes on to the next map by itself, since nobody is there to click.
+#include "src/core/Scheduler.h"
 #include "src/core/Singleton.h"
 #include "src/game/GameFinish.h"
 
@@ -66,8 +68,12 @@ public:
 private:
     void Subscribe(bool subscribe);
 
+    // Seconds of game time a headless run shows the finish window before going on.
+    static constexpr float HeadlessNextDelay = 1.0f;
+
     Engine::ListenerId m_restartId = 0;
     Engine::ListenerId m_nextId = 0;
+    Corekit::ScheduledEvent m_headlessNext;
 };
 
 } // namespace UI

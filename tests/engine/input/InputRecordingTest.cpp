@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ TEST(InputRecording, BadFilesAreRefusedWithOneLine)
         const char* problem;
     };
     const Case cases[] = {
-        {"empty", "", "line 0"},
+        {"empty", "", "line 1: not an input recording"},
         {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), "not an input recording"},
         {"wrong version", "fivefold-input 2\n", "not an input recording"},
         {"missing section", "fivefold-input 1\nplatform-axes 0\n", "missing \"platform-buttons\""},
@@ -163,6 +164,68 @@ TEST(InputRecording, BadFilesAreRefusedWithOneLine)
     EXPECT_TRUE(input.StartReplay(file.Path()));
     input.Advance(0.02f);
     EXPECT_EQ(input.GetAxisRaw("Horizontal"), 0.25f);
+}
+
+TEST(InputRecording, AHugeFileIsRefusedWithoutBeingReadWhole)
+{
+    // Sparse files: gigabytes on paper, nothing on disk. Reading one whole would take its size
+    // in memory; the replay gives up after one overlong line.
+    const std::string header = "fivefold-input 1\nplatform-axes 0\nplatform-buttons 0\ntouch-axes 0\n"
+                               "touch-buttons 0\nframes\n";
+    const struct {
+        const char* name;
+        std::string start;
+        const char* problem;
+    } cases[] = {
+        {"zeros", "", "line 1: longer than"},
+        {"a header, then zeros", header, "line 7: longer than"},
+    };
+    TempFile file("huge.input");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        file.Write(c.start);
+        std::filesystem::resize_file(file.Path(), std::uintmax_t{3} << 30);
+        InputReplay replay;
+        std::string error;
+        EXPECT_FALSE(replay.Load(file.Path(), error));
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+        EXPECT_EQ(replay.FrameCount(), 0u);
+    }
+}
+
+TEST(InputRecording, ARecordingAppearsWholeOrNotAtAll)
+{
+    TempFile file("kept.input");
+    file.Write("an earlier recording\n");
+    const InputMap map = SmallMap();
+    {
+        Input input;
+        input.SetMap(&map);
+        ASSERT_TRUE(input.StartRecording(file.Path()));
+        input.Advance(1.0f / 60.0f);
+        std::ifstream before(file.Path());
+        std::string first;
+        std::getline(before, first);
+        EXPECT_EQ(first, "an earlier recording");   // untouched until the recording is closed
+        EXPECT_TRUE(input.StopRecording());
+    }
+    InputReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(file.Path(), error)) << error;
+    EXPECT_EQ(replay.FrameCount(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(file.Path()).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);   // no part file left beside it
+
+    if (std::filesystem::exists("/dev/full")) {
+        Log::ScopedCapture log;
+        Input input;
+        input.SetMap(&map);
+        ASSERT_TRUE(input.StartRecording("/dev/full"));
+        for (int frame = 0; frame < 3; ++frame) input.Advance(1.0f / 60.0f);
+        EXPECT_FALSE(input.StopRecording());
+        EXPECT_TRUE(log.Contains("incomplete")) << "a full disk is reported";
+    }
 }
 
 } // namespace

@@ -7,12 +7,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -20,22 +31,90 @@ namespace fs = std::filesystem;
 
 fs::path App() { return fs::path(FIVEFOLD_BIN_DIR) / "fivefold"; }
 
-// Runs the executable; returns its exit status and what it printed on stderr.
-int RunGame(const std::string& arguments, std::string* errors = nullptr)
+// Runs the executable; returns its exit status and what it printed on stderr (and stdout).
+int RunGame(const std::string& arguments, std::string* errors = nullptr, std::string* output = nullptr)
 {
     // One file per test process: CTest runs the tests of this file side by side.
-    const fs::path err = fs::temp_directory_path() / ("fivefold-run-stderr-" + std::to_string(::getpid()) + ".txt");
+    const std::string tag = std::to_string(::getpid()) + ".txt";
+    const fs::path err = fs::temp_directory_path() / ("fivefold-run-stderr-" + tag);
+    const fs::path out = fs::temp_directory_path() / ("fivefold-run-stdout-" + tag);
     // A run that should have been refused or ended would otherwise play on until CTest gives up:
     // two minutes is far beyond any run here (timeout's status 124 then fails the test).
-    const std::string command = "timeout -k 5 120 \"" + App().string() + "\" " + arguments + " > /dev/null 2> \"" +
-                                err.string() + "\"";
+    const std::string command = "timeout -k 5 120 \"" + App().string() + "\" " + arguments + " > \"" + out.string() +
+                                "\" 2> \"" + err.string() + "\"";
     const int status = std::system(command.c_str());
-    if (errors) {
-        std::ifstream in(err);
-        errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    fs::remove(err);
+    const auto read = [](const fs::path& file, std::string* text) {
+        if (text) {
+            std::ifstream in(file);
+            text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        fs::remove(file);
+    };
+    read(err, errors);
+    read(out, output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string LastLine(const std::string& text)
+{
+    const std::size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const std::size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// Starts the game with no shell or timeout in between, so that a signal sent to it reaches it
+// once and alone.
+pid_t StartGame(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all{App().string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// Waits until `file` has something in it: the run is under way. False if the game ended first
+// or a minute went by (far beyond any start-up here).
+bool WaitUntilWritten(pid_t pid, const fs::path& file)
+{
+    for (int i = 0; i < 6000; ++i) {
+        std::error_code ec;
+        if (fs::file_size(file, ec) > 0 && !ec) return true;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int WaitForExit(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+fs::path PartFileOf(const fs::path& output, pid_t pid)
+{
+    return output.string() + ".part-" + std::to_string(pid);
+}
+
+bool HasPartFiles(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".part-") != std::string::npos) return true;
+    }
+    return false;
 }
 
 // A command line that must fail: the exit status and a piece of what it printed.
@@ -145,6 +224,10 @@ TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
         {"--record a.rec --replay b.rec", "cannot be given together"},
         {"-batchmode --screenshot shot.png", "--screenshot needs graphics"},
     }, 2);
+    // One line and a pointer to the help, not the whole usage.
+    std::string errors;
+    EXPECT_EQ(RunGame("--warp 9", &errors), 2);
+    EXPECT_EQ(errors, "fivefold: unknown option '--warp'\ntry --help\n");
 }
 
 TEST_F(HeadlessRun, UnusableFilesAreRefusedBeforeTheRunStarts)
@@ -161,8 +244,39 @@ TEST_F(HeadlessRun, UnusableFilesAreRefusedBeforeTheRunStarts)
         {"--replay \"" + recording.string() + "\"", "not an input recording"},
         {"--assets \"" + d + "/missing\"", "--assets: '"},
         {"--data-dir /proc/fivefold", "Cannot create the data directory /proc/fivefold"},
+        {"--state \"" + recording.string() + "/s.json\"", "--state: '" + recording.string() + "' is a file, not a folder"},
+        {"--state /proc/fivefold-state.json", "--state: '/proc/fivefold-state.json' cannot be written"},
+        {"--record /proc/fivefold.rec", "--record: '/proc/fivefold.rec' cannot be written"},
     }, 2);
     EXPECT_FALSE(fs::exists(dir / "missing"));
+    if (::geteuid() != 0) {   // root writes into read-only folders
+        fs::create_directories(dir / "read-only");
+        fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+        ExpectRefusals("-batchmode --frames 5 --data-dir \"" + d + "/data\" ", {
+            {"--state \"" + d + "/read-only/s.json\"", "--state: '" + d + "/read-only/s.json' cannot be written"},
+        }, 2);
+        fs::permissions(dir / "read-only", fs::perms::owner_all);
+    }
+}
+
+TEST_F(HeadlessRun, AnOutputMayNameNeitherTheReplayNorAnotherOutput)
+{
+    const fs::path recording = dir / "r.rec";
+    const std::string kept = "the recording to replay\n";
+    std::ofstream(recording) << kept;
+    fs::create_symlink(dir / "x", dir / "link");
+    const std::string d = dir.string();
+    ExpectRefusals("-batchmode --frames 5 --data-dir \"" + d + "/data\" ", {
+        {"--trace \"" + d + "/r.rec\" --replay \"" + d + "/r.rec\"", "--trace: '" + d + "/r.rec' is the file --replay reads"},
+        {"--state \"" + d + "/./sub/../r.rec\" --replay \"" + d + "/r.rec\"", "is the file --replay reads"},
+        {"--trace \"" + d + "/x\" --state \"" + d + "/x\"", "--state: '" + d + "/x' is also the --trace file"},
+        {"--trace \"" + d + "/x\" --record \"" + d + "/link\"", "is also the --trace file"},
+    }, 2);
+    std::ifstream in(recording);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), kept);
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    // Devices take any number of outputs.
+    EXPECT_EQ(RunGame("-batchmode --frames 5 --data-dir \"" + d + "/data\" --trace /dev/null --state /dev/null"), 0);
 }
 
 TEST_F(HeadlessRun, AnOutputThatCannotBeWrittenFailsTheRun)
@@ -173,31 +287,144 @@ TEST_F(HeadlessRun, AnOutputThatCannotBeWrittenFailsTheRun)
     ExpectRefusals("-batchmode --frames 30 --data-dir \"" + (dir / "data").string() + "\" ", {
         {"--state /dev/full", "Cannot write the state file '/dev/full'"},
         {"--trace /dev/full", "The trace file '/dev/full' is incomplete"},
+        {"--record /dev/full", "The input recording /dev/full is incomplete"},
     }, 1);
 }
 
 TEST_F(HeadlessRun, ATerminationRequestStillWritesTheStateAndTrace)
 {
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const fs::path trace = dir / "t.jsonl";
+        const fs::path state = dir / "s.json";
+        fs::remove(trace);
+        fs::remove(state);
+        // No frame limit: only the signal ends this run.
+        const pid_t pid = StartGame({"-batchmode", "-nographics", "--seed", "3", "--trace", trace.string(), "--state",
+                                     state.string(), "--data-dir", (dir / "data").string()});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitUntilWritten(pid, PartFileOf(trace, pid)));
+        ::kill(pid, c.signal);
+        EXPECT_EQ(WaitForExit(pid), c.exitCode);
+
+        std::ifstream stateIn(state);
+        const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
+        ASSERT_FALSE(snapshot.is_discarded());
+        EXPECT_GT(snapshot["frame"].get<int>(), 0);
+        std::ifstream in(trace);
+        int lines = 0;
+        for (std::string line; std::getline(in, line); ++lines) {
+            EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_FALSE(HasPartFiles(dir));
+    }
+}
+
+TEST_F(HeadlessRun, ASecondSignalLeavesTheOldOutputsOrNone)
+{
     const fs::path trace = dir / "t.jsonl";
     const fs::path state = dir / "s.json";
-    // No frame limit: only the signal ends this run.
-    const std::string command = "timeout --preserve-status -s TERM 2 \"" + App().string() +
-                                "\" -batchmode -nographics --seed 3 --trace \"" + trace.string() + "\" --state \"" +
-                                state.string() + "\" --data-dir \"" + (dir / "data").string() + "\" > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string earlier = "{\"earlier\": true}\n";
+    std::ofstream(state) << earlier;
+    const pid_t pid = StartGame({"-batchmode", "-nographics", "--seed", "3", "--trace", trace.string(), "--state",
+                                 state.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilWritten(pid, PartFileOf(trace, pid)));
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGTERM);
+    WaitForExit(pid);   // killed by the second signal, or done before it came
 
     std::ifstream stateIn(state);
-    const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
-    ASSERT_FALSE(snapshot.is_discarded());
-    EXPECT_GT(snapshot["frame"].get<int>(), 0);
+    const std::string text{std::istreambuf_iterator<char>(stateIn), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(text == earlier || !nlohmann::json::parse(text, nullptr, false).is_discarded()) << text;
     std::ifstream in(trace);
-    int lines = 0;
-    for (std::string line; std::getline(in, line); ++lines) {
+    for (std::string line; std::getline(in, line);) {
         EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
     }
-    EXPECT_GT(lines, 0);
+    EXPECT_FALSE(HasPartFiles(dir));
+}
+
+TEST_F(HeadlessRun, ManyMatchesPlayOnByThemselvesAndEndWithASummary)
+{
+    const fs::path trace = dir / "t.jsonl";
+    std::string output;
+    ASSERT_EQ(RunGame("-batchmode -nographics --matches 3 --seed 5 --trace \"" + trace.string() + "\" --data-dir \"" +
+                          (dir / "data").string() + "\"",
+                      nullptr, &output),
+              0);
+    std::ifstream in(trace);
+    int finished = 0;
+    for (std::string line; std::getline(in, line);) {
+        finished += nlohmann::json::parse(line)["name"] == "OnGameFinished";
+    }
+    EXPECT_EQ(finished, 3);
+    // Nobody fights yet: every match is a draw at 5 points each.
+    EXPECT_EQ(output.rfind("fivefold: 3 matches (Draw 5-5, Draw 5-5, Draw 5-5), ", 0), 0u) << output;
+    EXPECT_NE(output.find(" s of game time in "), std::string::npos) << output;
+}
+
+TEST_F(HeadlessRun, TheExitStatusTellsWhatWentWrongAndTheLastLineWhy)
+{
+    // Copies of the build's assets, each broken in one way.
+    const auto assetsWith = [&](const char* name, const std::function<void(const fs::path&)>& damage) {
+        const fs::path copy = dir / name;
+        fs::copy(FIVEFOLD_ASSETS_DIR, copy, fs::copy_options::recursive);
+        damage(copy);
+        return copy.string();
+    };
+    const std::string noMaps = assetsWith("no-maps", [](const fs::path& a) {
+        for (const auto& entry : fs::directory_iterator(a / "Maps")) {
+            if (entry.path().extension() == ".json") fs::remove(entry.path());
+        }
+    });
+    const std::string brokenMap = assetsWith("broken-map", [](const fs::path& a) {
+        std::vector<fs::path> maps;
+        for (const auto& entry : fs::directory_iterator(a / "Maps")) {
+            if (entry.path().extension() == ".json") maps.push_back(entry.path());
+        }
+        std::sort(maps.begin(), maps.end());
+        std::ofstream(maps.back()) << "{ not json";   // not the first map, which is the one played
+    });
+    fs::create_directories(dir / "empty");
+    const struct {
+        std::string args;
+        int exitCode;
+        std::string lastLine;
+    } cases[] = {
+        {"", 0, ""},
+        {"--assets \"" + (dir / "empty").string() + "\"", 3, "could not be opened"},
+        {"--assets \"" + noMaps + "\"", 4, "fivefold: the map did not load"},
+        {"--assets \"" + brokenMap + "\"", 3, "fivefold: 1 asset problem during the run"},
+        {"--state /dev/full", 1, "fivefold: an output file could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string errors;
+        EXPECT_EQ(RunGame("-batchmode --frames 60 --data-dir \"" + (dir / "data").string() + "\" " + c.args, &errors),
+                  c.exitCode);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(errors.find("fivefold:"), std::string::npos) << errors;
+        } else {
+            EXPECT_NE(LastLine(errors).find(c.lastLine), std::string::npos) << errors;
+        }
+    }
+}
+
+TEST_F(HeadlessRun, WithoutADisplayTheGameSaysHowToRunHeadless)
+{
+    // This test has its own process: the environment it changes is its own.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
+    std::string errors;
+    EXPECT_EQ(RunGame("--frames 3 --data-dir \"" + (dir / "data").string() + "\"", &errors), 2);
+    EXPECT_NE(errors.find("No display found. To play without a window, run headless:\n  " + App().string() +
+                          " -batchmode -nographics --matches 1"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(HeadlessRun, ArgumentsAfterADoubleDashAreLeftToTheGame)

@@ -1,0 +1,32 @@
+#pragma once
+// The one line a successful headless run ends with on stdout:
+//   fivefold: 3 matches (Win 5-2, Lose 3-5, Draw 5-5), 412.3 s of game time in 2.1 s
+// Scores are the player's team first, then the best of the other teams.
+#include "src/game/GameFinish.h"
+
+#include <string>
+#include <vector>
+
+namespace App {
+
+class RunSummary {
+public:
+    RunSummary();
+    ~RunSummary();
+    RunSummary(const RunSummary&) = delete;
+    RunSummary& operator=(const RunSummary&) = delete;
+
+    std::string Line(double gameSeconds, double wallSeconds) const;
+
+private:
+    struct Match {
+        Game::GameFinish outcome;
+        int ownScore;
+        int otherScore;
+    };
+    void OnGameFinished(Game::GameFinish outcome);
+
+    std::vector<Match> m_matches;
+};
+
+} // namespace App
