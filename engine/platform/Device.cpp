@@ -1,6 +1,5 @@
 #include "engine/platform/Device.h"
 
-#include "engine/core/World.h"
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
@@ -224,10 +223,9 @@ const std::string& CommandLine()
     return GetState().commandLine;
 }
 
-void NotifyFocus(World& world, bool focused)
+void SetFocus(bool focused)
 {
     GetState().focused = focused;
-    world.NotifyFocus(focused);
 }
 
 bool HasFocus()

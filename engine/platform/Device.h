@@ -15,10 +15,6 @@
 #include <string_view>
 #include <vector>
 
-namespace Engine {
-class World;
-}
-
 namespace Engine::Device {
 
 // --- machine ---------------------------------------------------------------------------------
@@ -56,9 +52,9 @@ void SetCommandLine(std::vector<std::string> arguments);
 const std::vector<std::string>& CommandLineArguments();
 const std::string& CommandLine();         // the arguments joined by single spaces
 
-// Focus: the application reports window focus here; this records it and tells the world's
-// components (World::NotifyFocus).
-void NotifyFocus(World& world, bool focused);
+// Focus: recorded here by World::NotifyFocus, which the application calls when the window gains
+// or loses focus (the world also tells its components).
+void SetFocus(bool focused);
 bool HasFocus();                           // true until told otherwise
 
 } // namespace Engine::Device
