@@ -33,6 +33,9 @@ function(fivefold_module folder)
         else()
             add_library(${target} STATIC ${sources})
         endif()
+        # A static library needs nothing of the libraries it links to build, so its sources
+        # compile alongside theirs instead of after them.
+        set_target_properties(${target} PROPERTIES OPTIMIZE_DEPENDENCIES ON)
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${target} PUBLIC ${M_PUBLIC} PRIVATE ${M_PRIVATE} fivefold_warnings fivefold_sanitizers)
         target_link_libraries(${target} INTERFACE fivefold_sanitizers)
