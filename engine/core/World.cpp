@@ -1,7 +1,6 @@
 #include "engine/core/World.h"
 
 #include "engine/core/HierarchyCopy.h"
-
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 
