@@ -259,8 +259,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                 SDL_Event e;
                 while (window->PollEvent(e)) {
                     if (e.type == SDL_WINDOWEVENT) {
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::Device::NotifyFocus(world, true);
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::Device::NotifyFocus(world, false);
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.NotifyFocus(true);
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.NotifyFocus(false);
                     }
                     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
                         overlay.Toggle();

@@ -1,8 +1,7 @@
 #include "DevOverlay.h"
 
-#include "AllocCount.h"
-
 #include "engine/core/World.h"
+#include "engine/diagnostics/AllocCounter.h"
 #include "engine/ui/DebugLabel.h"
 
 #include <fmt/format.h>

@@ -3,19 +3,13 @@
 #include "engine/data/TypeRegistry.h"
 #include "src/core/CoreModule.h"
 #include "src/game/GameTypes.h"
-#include "src/ui/UiTypes.h"
-#include "src/camera/CameraTypes.h"
+#include "src/setup/GameTypeSetup.h"
 
 namespace App {
 
 void RegisterAllTypes()
 {
-    Engine::TypeRegistry& registry = Engine::TypeRegistry::Get();
-    Engine::RegisterEngineTypes(registry);
-    Core::RegisterCoreTypes(registry);
-    Game::RegisterGameTypes(registry);
-    UI::RegisterUiTypes(registry);
-    Controller::Camera::RegisterCameraTypes(registry);
+    Setup::RegisterAllTypes(Engine::TypeRegistry::Get());
 }
 
 void ResetDomains()

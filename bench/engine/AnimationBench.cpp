@@ -1,7 +1,7 @@
 // Animation step for a crowd: N characters of the test model (22 bones, a two-layer controller
 // with a 2D locomotion blend and an item layer, two hand IK constraints), parameters driven
 // every frame the way locomotion and items drive them.
-#include "AllocCounter.h"
+#include "AllocReport.h"
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/setup/EngineTypes.h"
 
 #include <benchmark/benchmark.h>
 

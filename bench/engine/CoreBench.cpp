@@ -1,5 +1,5 @@
 // Cost of the frame loop itself: dispatching per-frame hooks and resuming routines.
-#include "AllocCounter.h"
+#include "AllocReport.h"
 
 #include "engine/core/World.h"
 

@@ -1,5 +1,5 @@
 // Navigation bake, path queries and agent updates on a 40 x 40 m map with about a hundred boxes.
-#include "AllocCounter.h"
+#include "AllocReport.h"
 
 #include "engine/core/World.h"
 #include "engine/math/Math.h"

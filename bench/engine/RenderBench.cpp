@@ -1,5 +1,5 @@
 // CPU cost of drawing: gathering, culling and batching mesh renderers, and whole frames.
-#include "AllocCounter.h"
+#include "AllocReport.h"
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"

@@ -1,5 +1,5 @@
 // UI cost per frame: layout of a full screen, its draw list, and hit tests.
-#include "AllocCounter.h"
+#include "AllocReport.h"
 
 #include "engine/core/World.h"
 #include "engine/render/DrawList2D.h"

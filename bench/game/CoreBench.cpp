@@ -1,9 +1,10 @@
 // Benchmarks of the core library: event raises, scheduler passes and object-pool reuse. Each
 // reports heap allocations per iteration as "allocs"; all three must stay at 0.
-#include "AllocCounter.h"
+#include "AllocReport.h"
 
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/setup/EngineTypes.h"
 #include "src/core/CoreModule.h"
 #include "src/core/EventHandler.h"
 #include "src/core/ObjectPool.h"

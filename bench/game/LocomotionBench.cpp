@@ -2,13 +2,12 @@
 // crates, steps and ramps), each turning at its own rate so that they meet walls, crates and
 // one another. One iteration is one physics step of the world: every character's handler,
 // locomotion step and penetration pass, then the Bullet step. Must not allocate.
-#include "AllocCounter.h"
+#include "AllocReport.h"
 
 #include "src/character/BaseCharacter.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/character/locomotion/CharacterLocomotionHandler.h"
-#include "src/core/CoreModule.h"
-#include "src/game/GameTypes.h"
+#include "src/setup/GameTypeSetup.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -21,7 +20,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Log.h"
-#include "engine/render/RenderTypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,11 +79,7 @@ void RegisterTypes()
 {
     static const bool registered = [] {
         auto& r = TypeRegistry::Get();
-        RegisterEngineTypes(r);
-        RegisterPhysicsTypes(r);
-        RegisterRenderTypes(r);
-        Core::RegisterCoreTypes(r);
-        Game::RegisterGameTypes(r);
+        Setup::RegisterAllTypes(r);
         r.Component<WanderHandler>("BenchWanderHandler").Base<Controller::Character::CharacterLocomotionHandler>();
         return true;
     }();

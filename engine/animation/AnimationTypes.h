@@ -1,7 +1,8 @@
 #pragma once
 // Registers the animation module's components (Animator, RigBuilder, RigLayer,
 // TwoBoneIKConstraint), assets (AnimationClip, Avatar, AnimatorController), their plain types
-// and enums (HumanBone, ...) with the type registry. Called from RegisterEngineTypes.
+// and enums (HumanBone, ...) with the type registry. Called from RegisterEngineTypes
+// (engine/setup).
 namespace Engine {
 
 class TypeRegistry;

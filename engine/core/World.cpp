@@ -1,5 +1,7 @@
 #include "engine/core/World.h"
 
+#include "engine/core/HierarchyCopy.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
@@ -313,6 +315,7 @@ void World::OnComponentEnabledChanged(Component& component)
 
 void World::NotifyFocus(bool focused)
 {
+    Device::SetFocus(focused);
     Compact(Hook::FocusChanged);
     auto& items = m_hooks[static_cast<int>(Hook::FocusChanged)].items;
     const std::size_t count = items.size();
@@ -469,7 +472,7 @@ SceneObject& World::CreateObject(std::string name, std::unique_ptr<Transform> tr
 
 SceneObject& World::Instantiate(const SceneObject& original, Transform* parent)
 {
-    std::unique_ptr<SceneObject> copy = CloneHierarchy(original);
+    std::unique_ptr<SceneObject> copy = CopyHierarchy(original);
     SceneObject* o = copy.release();
     PlaceNewObject(*o, parent);
     return *o;
@@ -477,7 +480,7 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent)
 
 SceneObject& World::Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation, Transform* parent)
 {
-    std::unique_ptr<SceneObject> copy = CloneHierarchy(original);
+    std::unique_ptr<SceneObject> copy = CopyHierarchy(original);
     copy->GetTransform().SetPositionAndRotation(position, rotation);
     SceneObject* o = copy.release();
     if (parent) {

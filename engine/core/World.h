@@ -44,6 +44,7 @@ public:
     void RemoveSystem(EngineSystem& system);
     // Called by the per-frame work the world does not own (scene loading advances here).
     void AddFrameCallback(std::function<void(World&)> callback);
+    // Window focus: recorded for Device::HasFocus, then told to the components that listen.
     void NotifyFocus(bool focused);
     // The renderer calls this after the canvas, to gather the immediate-mode labels.
     void RunImmediateGuiHooks();
@@ -140,10 +141,6 @@ private:
     bool m_inFrame = false;
     World* m_previousCurrent = nullptr;
 };
-
-// Clones a hierarchy without bringing it to life (implemented by the data layer, which knows
-// how to copy each component type's fields). Used by World::Instantiate and the object pool.
-std::unique_ptr<SceneObject> CloneHierarchy(const SceneObject& original);
 
 namespace Detail {
 // Depth-first, in hierarchy order: the first enabled T on an active object below `o`.

@@ -1,6 +1,6 @@
-// Cloning of hierarchies: templates and live objects are copied field by field through the type
-// registry, and every reference that pointed inside the original points inside the copy.
-#include "engine/core/World.h"
+#include "engine/data/Clone.h"
+
+#include "engine/core/SceneObject.h"
 #include "engine/data/Quoted.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Log.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
+#include "engine/data/Clone.h"
 #include "engine/data/Quoted.h"
 
 #include <fmt/format.h>

@@ -1,5 +1,7 @@
 #include "engine/data/TypeRegistry.h"
 
+#include "engine/core/HierarchyCopy.h"
+#include "engine/data/Clone.h"
 #include "engine/platform/Log.h"
 
 namespace Engine {
@@ -69,6 +71,9 @@ bool EnumInfo::ValueOf(std::string_view name, long long& out) const
 TypeRegistry& TypeRegistry::Get()
 {
     static TypeRegistry registry;
+    // Whoever has a registry can copy hierarchies: the object model copies through it.
+    static const bool copyInstalled = (InstallHierarchyCopy(&CloneHierarchy), true);
+    (void)copyInstalled;
     return registry;
 }
 

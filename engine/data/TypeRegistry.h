@@ -114,9 +114,6 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> m_enums;
 };
 
-// Registration of the engine's own types (transforms, colliders, ...). The game adds its own.
-void RegisterEngineTypes(TypeRegistry& registry);
-
 
 template <typename T>
 class TypeBuilder {

@@ -1,10 +1,9 @@
 #pragma once
-// One registration entry for the device-facing modules: the input map and touch layout assets,
-// and the audio components (AudioSource, AudioListener) with the clip reference they author.
+// The input module's registration: the input map and touch layout assets.
 namespace Engine {
 
 class TypeRegistry;
 
-void RegisterInputAndAudioTypes(TypeRegistry& registry);
+void RegisterInputTypes(TypeRegistry& registry);
 
 } // namespace Engine

@@ -307,10 +307,4 @@ void RegisterNavigationTypes(TypeRegistry& registry)
         .Field("m_AreaMask", &NavigationAgent::m_AreaMask);
 }
 
-void RegisterPhysicsAndNavigationTypes(TypeRegistry& registry)
-{
-    RegisterPhysicsTypes(registry);
-    RegisterNavigationTypes(registry);
-}
-
 } // namespace Engine

@@ -85,8 +85,7 @@ bool CalculatePath(const Vec3& from, const Vec3& to, std::uint32_t areaMask, Nav
 inline int GetAreaFromName(std::string_view name) { return NavMesh::GetAreaFromName(name); }
 } // namespace Navigation
 
-// Colliders and bodies (physics) and the navigation components: the engine registers both here.
-void RegisterPhysicsAndNavigationTypes(TypeRegistry& registry);
+// The navigation components (NavMeshSettings, OffMeshLink, NavigationAgent).
 void RegisterNavigationTypes(TypeRegistry& registry);
 
 } // namespace Engine

@@ -1,6 +1,5 @@
 #include "engine/platform/Device.h"
 
-#include "engine/core/World.h"
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
@@ -233,10 +232,9 @@ bool IsBatchMode()
     return false;
 }
 
-void NotifyFocus(World& world, bool focused)
+void SetFocus(bool focused)
 {
     GetState().focused = focused;
-    world.NotifyFocus(focused);
 }
 
 bool HasFocus()

@@ -15,10 +15,6 @@
 #include <string_view>
 #include <vector>
 
-namespace Engine {
-class World;
-}
-
 namespace Engine::Device {
 
 // --- machine ---------------------------------------------------------------------------------
@@ -58,9 +54,9 @@ const std::string& CommandLine();         // the arguments joined by single spac
 // -batchmode or -nographics among the arguments before "--": nobody watches or clicks.
 bool IsBatchMode();
 
-// Focus: the application reports window focus here; this records it and tells the world's
-// components (World::NotifyFocus).
-void NotifyFocus(World& world, bool focused);
+// Focus: recorded here by World::NotifyFocus, which the application calls when the window gains
+// or loses focus (the world also tells its components).
+void SetFocus(bool focused);
 bool HasFocus();                           // true until told otherwise
 
 } // namespace Engine::Device

@@ -2,7 +2,6 @@
 
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -132,12 +131,6 @@ void RegisterUiTypes(TypeRegistry& r)
     r.Component<ContentSizeFitter>("ContentSizeFitter")
         .Field("m_HorizontalFit", &ContentSizeFitter::m_HorizontalFit)
         .Field("m_VerticalFit", &ContentSizeFitter::m_VerticalFit);
-}
-
-void RegisterRenderAndUiTypes(TypeRegistry& registry)
-{
-    RegisterRenderTypes(registry);
-    RegisterUiTypes(registry);
 }
 
 } // namespace Engine

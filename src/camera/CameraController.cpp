@@ -7,7 +7,7 @@
 #include "src/character/EventNames.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/core/EventHandler.h"
-#include "src/game/SaveManager.h"
+#include "src/core/SavedPerspective.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -25,9 +25,9 @@ using Corekit::EventScope;
 CameraController::CameraController() = default;
 CameraController::~CameraController() = default;
 
-bool CameraController::FirstPersonSaved() { return Game::SaveManager::IsFirstPersonSaved(); }
+bool CameraController::FirstPersonSaved() { return Corekit::SavedPerspective::IsFirstPerson(); }
 
-void CameraController::SetFirstPersonSaved(bool firstPerson) { Game::SaveManager::SetFirstPersonSaved(firstPerson); }
+void CameraController::SetFirstPersonSaved(bool firstPerson) { Corekit::SavedPerspective::SetFirstPerson(firstPerson); }
 
 Engine::Camera* CameraController::GetCamera() const { return m_camera.Get(); }
 

@@ -9,7 +9,7 @@
 #include "src/character/Health.h"
 #include "src/character/network/NetworkCharacter.h"
 #include "src/core/EventHandler.h"
-#include "src/items/Inventory.h"
+#include "src/core/ICharacterPart.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
@@ -22,7 +22,6 @@ using Corekit::EventHandler;
 
 CharacterHealth* BaseCharacter::GetHealth() const { return m_health.Get(); }
 CharacterSkinHandler* BaseCharacter::SkinHandler() const { return m_skinHandler.Get(); }
-Items::CharacterInventory* BaseCharacter::GetInventory() const { return m_inventory.Get(); }
 CharacterLocomotion* BaseCharacter::GetLocomotion() const { return m_locomotion.Get(); }
 CharacterLocomotionHandler* BaseCharacter::GetLocomotionHandler() const { return m_locomotionHandler.Get(); }
 AnimatorMonitor* BaseCharacter::GetAnimatorMonitor() const { return m_animatorMonitor.Get(); }
@@ -43,7 +42,7 @@ void BaseCharacter::OnCreate()
     m_abilities = self.GetComponent<Abilities::CharacterAbilities>();
     m_health = self.GetComponent<CharacterHealth>();
     m_skinHandler = self.GetComponent<CharacterSkinHandler>();
-    m_inventory = self.GetComponent<Items::CharacterInventory>();
+    m_part = self.GetComponentImplementing<Corekit::ICharacterPart>();
     Connect(true);
 }
 
@@ -90,8 +89,8 @@ void BaseCharacter::Initialize(int actorId)
 {
     m_actorId = actorId;
     m_isInitialized = true;
-    if (Items::CharacterInventory* inventory = m_inventory.Get()) {
-        inventory->Initialize();
+    if (auto* part = dynamic_cast<Corekit::ICharacterPart*>(m_part.Get())) {
+        part->InitializeWithCharacter();
     }
     if (Network::INetworkCharacter* network = NetworkCharacter()) {
         network->Initialize(actorId == 0);

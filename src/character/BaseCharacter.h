@@ -9,8 +9,9 @@
 //
 // Companions found on the same scene object at creation: NetworkCharacter (any
 // INetworkCharacter), CharacterLocomotion, CharacterLocomotionHandler, AnimatorMonitor,
-// CharacterAbilities, CharacterSkinHandler, CharacterHealth, CharacterInventory. The
-// item-handler and IK companions join as those parts of the character are built.
+// CharacterAbilities, CharacterSkinHandler, CharacterHealth, and a Corekit::ICharacterPart
+// (the inventory, found by interface: items are not the character's to see). The item-handler
+// and IK companions join as those parts of the character are built.
 #include "src/character/DamageData.h"
 
 #include "engine/core/Component.h"
@@ -24,9 +25,6 @@ class PhysicsBody;
 }
 namespace Controller::Network {
 class INetworkCharacter;
-}
-namespace Controller::Items {
-class CharacterInventory;
 }
 
 namespace Controller::Character {
@@ -51,7 +49,6 @@ public:
     // Companions (null when the template lacks one).
     CharacterHealth* GetHealth() const;
     CharacterSkinHandler* SkinHandler() const;
-    Items::CharacterInventory* GetInventory() const;
     Network::INetworkCharacter* NetworkCharacter() const;
     CharacterLocomotion* GetLocomotion() const;
     CharacterLocomotionHandler* GetLocomotionHandler() const;
@@ -59,8 +56,9 @@ public:
     Abilities::CharacterAbilities* GetAbilities() const;
 
     // Called once by the spawner after the character was created, placed and turned: stores the
-    // actor id, fills the inventory, tells the network character whether this device owns it
-    // (actor 0; its OnSpawned runs inside this call) and adopts a skin already in place.
+    // actor id, initialises the character part (the inventory fills itself), tells the network
+    // character whether this device owns it (actor 0; its OnSpawned runs inside this call) and
+    // adopts a skin already in place.
     virtual void Initialize(int actorId);
     virtual void OnNetworkCharacterSpawned() {}
     virtual void OnNetworkCharacterWillDespawn() {}
@@ -95,7 +93,7 @@ private:
     Engine::Ref<AnimatorMonitor> m_animatorMonitor;
     Engine::Ref<Abilities::CharacterAbilities> m_abilities;
     Engine::Ref<CharacterSkinHandler> m_skinHandler;
-    Engine::Ref<Items::CharacterInventory> m_inventory;
+    Engine::Ref<Engine::Component> m_part;   // a Corekit::ICharacterPart (the inventory)
 };
 
 } // namespace Controller::Character

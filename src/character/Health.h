@@ -15,7 +15,7 @@
 //   nothing. Healing a dead character is not refused; only Revive brings it back.
 // - The notifyNetwork flags are accepted for a networked layer and have no effect here.
 #include "src/character/DamageData.h"
-#include "src/character/ListenerList.h"
+#include "src/core/ListenerList.h"
 
 #include "engine/core/Component.h"
 

@@ -9,7 +9,7 @@
 //
 // When every character exists it stores them, invokes OnCharactersSpawned and only then becomes
 // active, so the reactions to it (teams, "OnMatchStarted") run on an inactive match.
-#include "src/character/ListenerList.h"
+#include "src/core/ListenerList.h"
 #include "src/game/NetworkManager.h"
 
 #include "engine/core/Handle.h"

@@ -1,10 +1,9 @@
 #pragma once
 // Start-up entry points of the game flow, the character core and the items, for the app (and
-// tests), after the engine's and the core library's:
+// tests). Registration goes through Setup::RegisterAllTypes (src/setup/GameTypeSetup.h), which
+// calls this after the engine's and the core library's:
 //
-//   Engine::RegisterEngineTypes(registry);
-//   Core::RegisterCoreTypes(registry);
-//   Game::RegisterGameTypes(registry);   // components, data assets, records and enums
+//   Setup::RegisterAllTypes(registry);
 //   Core::ResetDomain();
 //   Game::ResetDomain();                 // before any scene loads
 namespace Engine {

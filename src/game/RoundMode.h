@@ -13,7 +13,7 @@
 // The mode keeps no clock: the HUD's round timer invokes the current round's OnTimeEnded when
 // a countdown ends (first the round's time, then the pause).
 #include "src/character/DamageData.h"
-#include "src/character/ListenerList.h"
+#include "src/core/ListenerList.h"
 #include "src/core/EventArg.h"
 #include "src/core/Scheduler.h"
 #include "src/game/GameFinish.h"

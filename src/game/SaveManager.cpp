@@ -33,12 +33,12 @@ void SaveManager::SetAutoshootingSaved(bool enabled)
 
 bool SaveManager::IsFirstPersonSaved()
 {
-    return Corekit::StoredPrefs::GetBool(FirstPersonKey, true);
+    return Corekit::SavedPerspective::IsFirstPerson();
 }
 
 void SaveManager::SetFirstPersonSaved(bool firstPerson)
 {
-    Corekit::StoredPrefs::SetBool(FirstPersonKey, firstPerson);
+    Corekit::SavedPerspective::SetFirstPerson(firstPerson);
 }
 
 int Coins::Value()

@@ -9,7 +9,8 @@
 // The full set of keys: "SaveMap", "IsAutoshootingSaved", "Coins", "SavedSkin_<team id>"
 // (TeamData), "IsBuyed_<skin name>" (SkinData) and "IsFirstPerson" (the camera's perspective).
 // Booleans are the integers 0 and 1; only 1 reads as true.
-#include "src/character/ListenerList.h"
+#include "src/core/ListenerList.h"
+#include "src/core/SavedPerspective.h"
 
 namespace Game {
 
@@ -19,14 +20,14 @@ public:
 
     static constexpr const char* SaveMapKey = "SaveMap";
     static constexpr const char* AutoshootingKey = "IsAutoshootingSaved";
-    static constexpr const char* FirstPersonKey = "IsFirstPerson";
+    static constexpr const char* FirstPersonKey = Corekit::SavedPerspective::Key;
 
     static int SavedMap();
     static void SetSavedMap(int index);
     // False whenever the game data does not enable automatic shooting.
     static bool IsAutoshootingSaved();
     static void SetAutoshootingSaved(bool enabled);
-    // The camera's saved perspective (true: first person).
+    // The camera's saved perspective (true: first person; see Corekit::SavedPerspective).
     static bool IsFirstPersonSaved();
     static void SetFirstPersonSaved(bool firstPerson);
 };

@@ -9,7 +9,8 @@
 //
 // "Of a kind" means the stack's model has the same asset name as the given one (see ItemModel).
 // A stack is never left with an amount of 0 by these operations: emptied stacks are removed.
-#include "src/character/ListenerList.h"
+#include "src/core/ICharacterPart.h"
+#include "src/core/ListenerList.h"
 #include "src/items/Item.h"
 #include "src/items/ItemModel.h"
 
@@ -61,7 +62,10 @@ private:
     std::vector<std::shared_ptr<Item>> m_items;
 };
 
-// The character's inventory component.
-class CharacterInventory : public Inventory {};
+// The character's inventory component: filled when its character is initialised.
+class CharacterInventory : public Inventory, public Corekit::ICharacterPart {
+public:
+    void InitializeWithCharacter() override { Initialize(); }
+};
 
 } // namespace Controller::Items

@@ -19,7 +19,7 @@
 //   of the value, so negative values show minus signs ("-01:-05").
 // - The authored fields keep their lower-case names: value (the start value), changeStep
 //   (default +1) and endValue (default 0).
-#include "src/character/ListenerList.h"
+#include "src/core/ListenerList.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"

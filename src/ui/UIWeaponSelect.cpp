@@ -104,7 +104,7 @@ Engine::Routine UIWeaponSelect::AutomaticSelectRoutine()
 void UIWeaponSelect::Select(const WeaponModel* weaponModel)
 {
     if (PlayerCharacter* player = PlayerCharacter::Local()) {
-        if (Controller::Items::CharacterInventory* inventory = player->GetInventory()) {
+        if (Controller::Items::CharacterInventory* inventory = player->GetSceneObject().GetComponent<Controller::Items::CharacterInventory>()) {
             inventory->ClearItems();
             if (weaponModel) {
                 inventory->TryAddItem(weaponModel, 1);

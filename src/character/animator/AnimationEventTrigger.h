@@ -15,7 +15,7 @@
 // progress is ignored. A timed wait of 0 s completes inside WaitForEvent (the scheduler runs a
 // zero delay at once) and returns no timer. Destroying the trigger cancels its timer and drops
 // its event subscription.
-#include "src/character/ListenerList.h"
+#include "src/core/ListenerList.h"
 #include "src/core/Scheduler.h"
 
 #include "engine/core/Handle.h"

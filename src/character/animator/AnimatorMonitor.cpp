@@ -5,7 +5,7 @@
 #include "src/character/PlayerCharacter.h"
 #include "src/character/animator/ChildAnimatorMonitor.h"
 #include "src/core/EventHandler.h"
-#include "src/core/StoredPrefs.h"
+#include "src/core/SavedPerspective.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
@@ -16,10 +16,6 @@
 namespace Controller::Character {
 
 using P = AnimatorParameters;
-
-namespace {
-constexpr std::string_view FirstPersonKey = "IsFirstPerson";
-}
 
 BaseCharacter* AnimatorMonitor::Character() const { return m_character.Get(); }
 
@@ -180,7 +176,7 @@ bool AnimatorMonitor::IsFirstPersonSaved()
     if (const ICameraRig* rig = ICameraRig::Current()) {
         return rig->IsFirstPersonSaved();
     }
-    return Corekit::StoredPrefs::GetBool(FirstPersonKey, true);
+    return Corekit::SavedPerspective::IsFirstPerson();
 }
 
 bool AnimatorMonitor::ParseEventCall(std::string_view name, std::string_view& method, std::string_view& argument)

@@ -7,7 +7,7 @@
 //   net->OnSpawned.Add(Corekit::Bind<&BaseCharacter::OnNetworkCharacterSpawned>(this));
 //   net->Initialize(actorId == 0);   // stores the owner flag, then invokes OnSpawned
 //   net->Despawn();                  // OnWillDespawn, destroy (end of frame), OnDespawned
-#include "src/character/ListenerList.h"
+#include "src/core/ListenerList.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"

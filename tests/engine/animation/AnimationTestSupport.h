@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/setup/EngineTypes.h"
 
 #include <memory>
 #include <string>

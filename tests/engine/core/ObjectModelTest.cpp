@@ -1,4 +1,5 @@
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -387,4 +388,19 @@ TEST(ObjectModel, AHookMayDestroyItsOwnObjectOrAChildAtOnce)
             EXPECT_TRUE(self);
         }
     }
+}
+
+// The object model copies through the data layer; a process that never brought up the type
+// registry gets one error line and an empty stand-in rather than a crash.
+TEST(ObjectModel, InstantiateWithoutTheDataLayerLogsAndGivesAnEmptyObject)
+{
+    World world;
+    Journal journal;
+    SceneObject& original = world.CreateObject("Crate");
+    original.AddComponent<Recorder>(&journal, "r");
+    Log::ScopedCapture log;
+    SceneObject& copy = world.Instantiate(original);
+    EXPECT_TRUE(log.Contains("cannot copy 'Crate'"));
+    EXPECT_EQ(copy.GetName(), "Crate");
+    EXPECT_EQ(copy.GetComponentCount(), 1);   // its transform only
 }

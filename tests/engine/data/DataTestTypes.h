@@ -2,6 +2,7 @@
 // Small types that exercise every kind of field the data layer reads.
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/setup/EngineTypes.h"
 
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "engine/data/AssetStore.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/setup/EngineTypes.h"
 #include "engine/platform/Log.h"
 #include "engine/input/InputTestEvents.h"
 

@@ -5,6 +5,7 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/setup/EngineTypes.h"
 #include "engine/navigation/NavMeshComponents.h"
 #include "engine/navigation/NavigationAgent.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -262,7 +263,6 @@ TEST_F(NavAgent, WarpDropsThePathAndRevivesOnTheMesh)
 TEST(NavSceneBake, LoadingAMapBakesItsMeshAndUnloadingDropsIt)
 {
     RegisterEngineTypes(TypeRegistry::Get());
-    RegisterPhysicsAndNavigationTypes(TypeRegistry::Get());
     const TestSupport::TempDir folder;
     const std::filesystem::path root = folder.Path();
     std::filesystem::create_directories(root / "Maps");

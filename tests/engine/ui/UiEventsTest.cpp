@@ -3,6 +3,7 @@
 
 #include "engine/data/AssetStore.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/setup/EngineTypes.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

@@ -127,7 +127,7 @@ TEST_F(CharacterTest, OnlyActorZeroIsOwnedTakesTheCameraAndAnnouncesItself)
     EXPECT_EQ(rig.attached, &me);
     EXPECT_TRUE(rig.firstPersonView);   // the saved perspective
     // Initialising filled the inventory from the template.
-    EXPECT_EQ(me.GetInventory()->Items().size(), 1u);
+    EXPECT_EQ(me.GetSceneObject().GetComponent<Controller::Items::CharacterInventory>()->Items().size(), 1u);
     EventHandler::Clear();
 }
 

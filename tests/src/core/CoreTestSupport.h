@@ -3,6 +3,7 @@
 // the registered types the data layer needs.
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/setup/EngineTypes.h"
 #include "engine/platform/Log.h"
 #include "src/core/CoreModule.h"
 

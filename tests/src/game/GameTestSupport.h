@@ -11,6 +11,7 @@
 #include "src/core/CoreModule.h"
 #include "src/core/Random.h"
 #include "src/game/GameTypes.h"
+#include "src/setup/GameTypeSetup.h"
 
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
@@ -41,12 +42,7 @@ inline const std::string FixtureRoot = std::string(FIVEFOLD_TEST_DATA_DIR) + "/g
 
 inline void RegisterAllTypes()
 {
-    auto& r = Engine::TypeRegistry::Get();
-    Engine::RegisterEngineTypes(r);
-    Engine::RegisterPhysicsTypes(r);
-    Engine::RegisterRenderTypes(r);
-    Core::RegisterCoreTypes(r);
-    Game::RegisterGameTypes(r);
+    Setup::RegisterAllTypes(Engine::TypeRegistry::Get());
 }
 
 using TempDir = TestSupport::TempDir;

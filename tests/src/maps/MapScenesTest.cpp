@@ -7,6 +7,7 @@
 #include "src/game/GameTypes.h"
 #include "src/game/Map.h"
 #include "src/game/RespawnTrigger.h"
+#include "src/setup/GameTypeSetup.h"
 #include "src/game/TeamSpawnData.h"
 
 #include "engine/core/SceneObject.h"
@@ -67,10 +68,7 @@ constexpr std::uint32_t SolidLayers = LayerMask::Of(0);
 
 void RegisterTypes()
 {
-    TypeRegistry& r = TypeRegistry::Get();
-    RegisterEngineTypes(r);
-    Core::RegisterCoreTypes(r);
-    Game::RegisterGameTypes(r);
+    Setup::RegisterAllTypes(TypeRegistry::Get());
 }
 
 Vec3 Horizontal(const Vec3& v) { return {v.x, 0.0f, v.z}; }

@@ -303,7 +303,7 @@ TEST_F(MatchHudTest, TheWeaponListIsSortedAndAChoiceArmsThePlayerAndCancelsTheAu
     UIWeaponSelectItem* pistol = weaponRows->GetChild(0)->GetSceneObject().GetComponent<UIWeaponSelectItem>();
     pistol->GetSceneObject().GetComponent<Engine::Button>()->Click();
     ASSERT_EQ(equipTimes.size(), 1u);
-    const auto& items = PlayerCharacter::Local()->GetInventory()->Items();
+    const auto& items = PlayerCharacter::Local()->GetSceneObject().GetComponent<Controller::Items::CharacterInventory>()->Items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->Model(), pistol->Model());
     EXPECT_EQ(weapons->RunningRoutineCount(), 0);

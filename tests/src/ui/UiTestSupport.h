@@ -6,8 +6,7 @@
 #include "src/core/Random.h"
 #include "src/core/EventHandler.h"
 #include "src/game/GameTypes.h"
-#include "src/ui/UiTypes.h"
-#include "src/camera/CameraTypes.h"
+#include "src/setup/GameTypeSetup.h"
 
 #include "engine/core/World.h"
 #include "engine/data/TypeRegistry.h"
@@ -27,12 +26,7 @@ constexpr float Frame = 0.125f;
 
 inline void RegisterAllTypes()
 {
-    auto& r = Engine::TypeRegistry::Get();
-    Engine::RegisterEngineTypes(r);
-    Core::RegisterCoreTypes(r);
-    Game::RegisterGameTypes(r);
-    UI::RegisterUiTypes(r);
-    Controller::Camera::RegisterCameraTypes(r);
+    Setup::RegisterAllTypes(Engine::TypeRegistry::Get());
 }
 
 // Turns a std::function into a ListenerList/bus delegate; the function lives in the test.

@@ -1,10 +1,10 @@
 #pragma once
-// Counts heap allocations made through operator new, so that every benchmark can report
-// the allocations of one iteration as the counter "allocs".
+// Reports the allocations of one benchmark iteration as the counter "allocs", from the
+// process-wide count of engine/diagnostics.
 //
 //   for (auto _ : state) { ... }
 //   AllocCounter::Report(state, before);   // before = AllocCounter::Count() taken ahead of the loop
-#include "AllocCount.h"
+#include "engine/diagnostics/AllocCounter.h"
 
 #include <benchmark/benchmark.h>
 

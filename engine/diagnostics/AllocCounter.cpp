@@ -1,4 +1,4 @@
-#include "AllocCount.h"
+#include "engine/diagnostics/AllocCounter.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 std::uint64_t AllocCounter::Count() { return 0; }

@@ -1,0 +1,21 @@
+#include "src/setup/GameTypeSetup.h"
+
+#include "src/camera/CameraTypes.h"
+#include "src/core/CoreModule.h"
+#include "src/game/GameTypes.h"
+#include "src/ui/UiTypes.h"
+
+#include "engine/setup/EngineTypes.h"
+
+namespace Setup {
+
+void RegisterAllTypes(Engine::TypeRegistry& registry)
+{
+    Engine::RegisterEngineTypes(registry);
+    Core::RegisterCoreTypes(registry);
+    Game::RegisterGameTypes(registry);
+    UI::RegisterUiTypes(registry);
+    Controller::Camera::RegisterCameraTypes(registry);
+}
+
+} // namespace Setup
