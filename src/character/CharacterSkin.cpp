@@ -126,7 +126,7 @@ void CharacterSkinHandler::SetSkin(CharacterSkin* skin)
     }
     BaseCharacter* character = m_character.Get();
     const Corekit::EventScope scope(GetSceneObject());
-    EventHandler::Execute<CharacterSkin*, CharacterSkin*>(scope, CharacterEvents::OnCharacterWillChangeSkin,
+    EventHandler::Execute(scope, CharacterEvents::OnCharacterWillChangeSkin,
                                                           m_currentSkin.Get(), skin);
     m_currentSkin = skin;
     skin->Attach(character);
@@ -157,7 +157,7 @@ void CharacterSkinHandler::SetSkin(CharacterSkin* skin)
         ICameraRig* rig = ICameraRig::Current();
         skin->OnPerspectiveChanged(rig && rig->IsFirstPersonView());
     }
-    EventHandler::Execute<CharacterSkin*>(scope, CharacterEvents::OnCharacterSkinChanged, skin);
+    EventHandler::Execute(scope, CharacterEvents::OnCharacterSkinChanged, skin);
 }
 
 } // namespace Controller::Character

@@ -147,7 +147,7 @@ bool CharacterAbilities::TryStartAbility(Ability* ability, bool force)
     ability->m_isActive = true;
     ability->OnAbilityStarted();
     ability->m_inputIndex = -1;
-    EventHandler::Execute<Ability*, bool>(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
                                           ability, true);
     return true;
 }
@@ -173,7 +173,7 @@ bool CharacterAbilities::TryStopAbility(Ability* ability, bool force)
     if (auto it = std::find(m_active.begin(), m_active.end(), ability); it != m_active.end()) {
         m_active.erase(it);
     }
-    EventHandler::Execute<Ability*, bool>(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
                                           ability, false);
     if (animated) {
         // The animation shows the last-started ability that still has a state.

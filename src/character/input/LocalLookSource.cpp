@@ -76,7 +76,7 @@ void LocalLookSource::OnCharacterSkinChanged(CharacterSkin* /*skin*/)
             animator && animator->IsHuman() ? animator->GetBoneTransform(Engine::HumanBone::Chest) : nullptr;
         m_LookTransform = chest ? chest : &GetTransform();
     }
-    EventHandler::Execute<ILookSource*>(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAttachLookSource,
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAttachLookSource,
                                         this);
 }
 
