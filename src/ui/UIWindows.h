@@ -7,6 +7,7 @@
 //
 // The `silent` flag is carried for windows that animate; none does yet.
 #include "src/core/Singleton.h"
+#include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 
 #include "engine/core/Component.h"
@@ -64,10 +65,11 @@ public:
     void OnDestroy() override;
 
 private:
-    void Subscribe(bool subscribe);
+    void Subscribe();
 
     Engine::ListenerId m_restartId = 0;
     Engine::ListenerId m_nextId = 0;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace UI
