@@ -12,6 +12,7 @@
 // CharacterAbilities, CharacterSkinHandler, CharacterHealth, CharacterInventory. The
 // item-handler and IK companions join as those parts of the character are built.
 #include "src/character/DamageData.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -96,6 +97,7 @@ private:
     Engine::Ref<Abilities::CharacterAbilities> m_abilities;
     Engine::Ref<CharacterSkinHandler> m_skinHandler;
     Engine::Ref<Items::CharacterInventory> m_inventory;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Controller::Character

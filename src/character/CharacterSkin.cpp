@@ -55,17 +55,13 @@ void CharacterSkin::Attach(BaseCharacter* character)
 
 void CharacterSkin::Follow(bool follow)
 {
-    const auto listener = Bind<&CharacterSkin::OnPerspectiveChanged>(this);
     if (!follow) {
-        if (!m_followed.GetHandle().IsNull()) {
-            EventHandler::Unsubscribe(Corekit::EventScope(m_followed), CharacterEvents::OnPerspectiveChanged, listener);
-            m_followed.Reset();
-        }
+        m_followed.Clear();
         return;
     }
     if (BaseCharacter* character = m_Character.Get()) {
-        m_followed = &character->GetSceneObject();
-        EventHandler::Subscribe(Corekit::EventScope(m_followed), CharacterEvents::OnPerspectiveChanged, listener);
+        m_followed.Add(character->GetSceneObject(), CharacterEvents::OnPerspectiveChanged,
+                       Bind<&CharacterSkin::OnPerspectiveChanged>(this));
     }
 }
 

@@ -43,16 +43,26 @@ namespace Controller {
 
 struct CharacterEvents {
     static constexpr Corekit::Event<bool> OnCharacterIsGroundedChanged{"OnCharacterIsGroundedChanged"};   // grounded
-    static constexpr Corekit::Event<Character::Abilities::Ability*, bool> OnCharacterAbilityActive{"OnCharacterAbilityActive"};   // active
+    // the ability, started (true) or stopped
+    static constexpr Corekit::Event<Character::Abilities::Ability*, bool> OnCharacterAbilityActive{
+        "OnCharacterAbilityActive"};
     static constexpr Corekit::Event<float> OnHeightChangeAdjustHeight{"OnHeightChangeAdjustHeight"};      // adjustment
-    static constexpr Corekit::Event<Character::BaseCharacter*> OnLocalCharacterSpawned{"OnLocalCharacterSpawned"};   // global
+    // the local player's character (global)
+    static constexpr Corekit::Event<Character::BaseCharacter*> OnLocalCharacterSpawned{
+        "OnLocalCharacterSpawned"};
     static constexpr Corekit::Event<Character::ILookSource*> OnCharacterAttachLookSource{"OnCharacterAttachLookSource"};
     static constexpr Corekit::Event<Character::CharacterSkin*> OnCharacterSkinChanged{"OnCharacterSkinChanged"};
-    static constexpr Corekit::Event<Character::CharacterSkin*, Character::CharacterSkin*> OnCharacterWillChangeSkin{"OnCharacterWillChangeSkin"};   // old, new
+    // old, new
+    static constexpr Corekit::Event<Character::CharacterSkin*, Character::CharacterSkin*> OnCharacterWillChangeSkin{
+        "OnCharacterWillChangeSkin"};
     static constexpr Corekit::Event<Character::DamageData> OnCharacterDeath{"OnCharacterDeath"};
-    static constexpr Corekit::Event<Character::DamageData> OnCharacterDeathGlobal{"OnCharacterDeathGlobal"};           // global
+    // every death (global)
+    static constexpr Corekit::Event<Character::DamageData> OnCharacterDeathGlobal{
+        "OnCharacterDeathGlobal"};
     static constexpr Corekit::Event<Character::DamageData> OnCharacterDamage{"OnCharacterDamage"};
-    static constexpr Corekit::Event<Character::DamageData> OnCharacterOriginateDamage{"OnCharacterOriginateDamage"};   // on the attacker
+    // raised on the attacker
+    static constexpr Corekit::Event<Character::DamageData> OnCharacterOriginateDamage{
+        "OnCharacterOriginateDamage"};
     // amount, healer, heal object
     static constexpr Corekit::Event<int, Engine::SceneObject*, Engine::Object*> OnCharacterHeal{"OnCharacterHeal"};
     static constexpr Corekit::Event<> OnCharacterRevive{"OnCharacterRevive"};

@@ -74,9 +74,8 @@ void CharacterAbilities::OnCreate()
     for (const std::unique_ptr<Ability>& a : m_Abilities) {
         a->OnAwake();
     }
-    EventHandler::Subscribe(Corekit::EventScope(self), CharacterEvents::OnCharacterAbilityActive,
-                            Bind<&CharacterAbilities::OnCharacterAbilityActive>(this));
-    m_subscribed = true;
+    m_subscriptions.Add(self, CharacterEvents::OnCharacterAbilityActive,
+                        Bind<&CharacterAbilities::OnCharacterAbilityActive>(this));
 }
 
 void CharacterAbilities::OnStart()
@@ -91,11 +90,7 @@ void CharacterAbilities::OnDestroy()
     for (const std::unique_ptr<Ability>& a : m_Abilities) {
         a->OnDestroy();
     }
-    if (m_subscribed) {
-        EventHandler::Unsubscribe(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
-                                  Bind<&CharacterAbilities::OnCharacterAbilityActive>(this));
-        m_subscribed = false;
-    }
+    m_subscriptions.Clear();
 }
 
 // --- starting and stopping ---------------------------------------------------------------------
