@@ -1,18 +1,19 @@
 #include "MatchLimit.h"
 
 #include "engine/core/World.h"
+#include "src/character/EventNames.h"
 #include "src/core/EventHandler.h"
 
 namespace App {
 
 MatchLimit::MatchLimit(int matches) : m_limit(matches)
 {
-    Corekit::EventHandler::Subscribe("OnGameFinished", Corekit::Bind<&MatchLimit::OnGameFinished>(this));
+    Corekit::EventHandler::Subscribe(Controller::Events::OnGameFinished, Corekit::Bind<&MatchLimit::OnGameFinished>(this));
 }
 
 MatchLimit::~MatchLimit()
 {
-    Corekit::EventHandler::Unsubscribe("OnGameFinished", Corekit::Bind<&MatchLimit::OnGameFinished>(this));
+    Corekit::EventHandler::Unsubscribe(Controller::Events::OnGameFinished, Corekit::Bind<&MatchLimit::OnGameFinished>(this));
 }
 
 void MatchLimit::OnGameFinished(Game::GameFinish)

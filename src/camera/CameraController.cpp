@@ -115,7 +115,7 @@ void CameraController::AttachCharacter(Character::CharacterLocomotion* character
         }
     }
     Move(character->Yaw(), 0.0f, Engine::Vec2(0.0f));
-    EventHandler::Execute<Character::ILookSource*>(EventScope(character->GetSceneObject()),
+    EventHandler::Execute(EventScope(character->GetSceneObject()),
                                                    CharacterEvents::OnCharacterAttachLookSource, this);
 }
 
@@ -164,7 +164,7 @@ void CameraController::SetViewType(ViewTypeId type)
     const bool firstPerson = IsViewType<FirstPerson>();
     ShowFirstPersonCamera(firstPerson);
     if (locomotion) {
-        EventHandler::Execute<bool>(EventScope(locomotion->GetSceneObject()), CharacterEvents::OnPerspectiveChanged,
+        EventHandler::Execute(EventScope(locomotion->GetSceneObject()), CharacterEvents::OnPerspectiveChanged,
                                     firstPerson);
     }
 }

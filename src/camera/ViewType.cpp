@@ -184,29 +184,21 @@ float ViewType::MainNearClipPlane() const
 // re-attaching or re-enabling never stacks subscriptions.
 void ViewType::ListenToSkin(bool listen)
 {
-    const auto callback = Corekit::Bind<&ViewType::OnCharacterSkinChanged>(this);
-    if (!m_skinScope.GetHandle().IsNull()) {
-        EventHandler::Unsubscribe(EventScope(m_skinScope), CharacterEvents::OnCharacterSkinChanged, callback);
-        m_skinScope.Reset();
-    }
+    m_skinEvents.Clear();
     Character::CharacterLocomotion* locomotion = m_locomotion.Get();
     if (listen && locomotion) {
-        m_skinScope = &locomotion->GetSceneObject();
-        EventHandler::Subscribe(EventScope(m_skinScope), CharacterEvents::OnCharacterSkinChanged, callback);
+        m_skinEvents.Add(locomotion->GetSceneObject(), CharacterEvents::OnCharacterSkinChanged,
+                         Corekit::Bind<&ViewType::OnCharacterSkinChanged>(this));
     }
 }
 
 void ViewType::ListenToAbilities(bool listen)
 {
-    const auto callback = Corekit::Bind<&ViewType::OnCharacterAbilityActive>(this);
-    if (!m_abilityScope.GetHandle().IsNull()) {
-        EventHandler::Unsubscribe(EventScope(m_abilityScope), CharacterEvents::OnCharacterAbilityActive, callback);
-        m_abilityScope.Reset();
-    }
+    m_abilityEvents.Clear();
     Character::CharacterLocomotion* locomotion = m_locomotion.Get();
     if (listen && locomotion) {
-        m_abilityScope = &locomotion->GetSceneObject();
-        EventHandler::Subscribe(EventScope(m_abilityScope), CharacterEvents::OnCharacterAbilityActive, callback);
+        m_abilityEvents.Add(locomotion->GetSceneObject(), CharacterEvents::OnCharacterAbilityActive,
+                            Corekit::Bind<&ViewType::OnCharacterAbilityActive>(this));
     }
 }
 

@@ -18,6 +18,8 @@
 // while a height-change ability is active (a view enabled mid-crouch starts crouched). It
 // listens to "OnCharacterSkinChanged" while attached and to "OnCharacterAbilityActive" while
 // enabled.
+#include "src/core/Subscriptions.h"
+
 #include "engine/core/Handle.h"
 #include "engine/core/Reflected.h"
 #include "engine/math/Types.h"
@@ -124,8 +126,8 @@ private:
     Engine::Ref<Character::CharacterLocomotion> m_locomotion;
     Engine::Ref<Engine::Transform> m_characterAnchor;
     // The character objects listened to (kept by handle: unsubscribing works after they died).
-    Engine::Ref<Engine::SceneObject> m_skinScope;
-    Engine::Ref<Engine::SceneObject> m_abilityScope;
+    Corekit::Subscriptions m_skinEvents;
+    Corekit::Subscriptions m_abilityEvents;
     Engine::TweenHandle m_offsetTween;
     Engine::Vec3 m_anchorOffset{0.0f};
     float m_yaw = 0.0f;

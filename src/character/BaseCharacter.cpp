@@ -68,7 +68,7 @@ void BaseCharacter::Connect(bool connect)
             if (auto* list = network->OnWillDespawn()) list->Add(willDespawn);
             if (auto* list = network->OnDespawned()) list->Add(despawned);
         }
-        EventHandler::Subscribe(scope, CharacterEvents::OnCharacterDeath, death);
+        m_subscriptions.Add(scope, CharacterEvents::OnCharacterDeath, death);
         if (health) {
             health->OnReviveEvent.Add(revive);
         }
@@ -78,7 +78,7 @@ void BaseCharacter::Connect(bool connect)
             if (auto* list = network->OnWillDespawn()) list->Remove(willDespawn);
             if (auto* list = network->OnDespawned()) list->Remove(despawned);
         }
-        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterDeath, death);
+        m_subscriptions.Clear();
         if (health) {
             health->OnReviveEvent.Remove(revive);
         }

@@ -13,6 +13,7 @@
 // (the inventory, found by interface: items are not the character's to see). The item-handler
 // and IK companions join as those parts of the character are built.
 #include "src/character/DamageData.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -94,6 +95,7 @@ private:
     Engine::Ref<Abilities::CharacterAbilities> m_abilities;
     Engine::Ref<CharacterSkinHandler> m_skinHandler;
     Engine::Ref<Engine::Component> m_part;   // a Corekit::ICharacterPart (the inventory)
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Controller::Character

@@ -55,17 +55,13 @@ void CharacterSkin::Attach(BaseCharacter* character)
 
 void CharacterSkin::Follow(bool follow)
 {
-    const auto listener = Bind<&CharacterSkin::OnPerspectiveChanged>(this);
     if (!follow) {
-        if (!m_followed.GetHandle().IsNull()) {
-            EventHandler::Unsubscribe(Corekit::EventScope(m_followed), CharacterEvents::OnPerspectiveChanged, listener);
-            m_followed.Reset();
-        }
+        m_followed.Clear();
         return;
     }
     if (BaseCharacter* character = m_Character.Get()) {
-        m_followed = &character->GetSceneObject();
-        EventHandler::Subscribe(Corekit::EventScope(m_followed), CharacterEvents::OnPerspectiveChanged, listener);
+        m_followed.Add(character->GetSceneObject(), CharacterEvents::OnPerspectiveChanged,
+                       Bind<&CharacterSkin::OnPerspectiveChanged>(this));
     }
 }
 
@@ -126,7 +122,7 @@ void CharacterSkinHandler::SetSkin(CharacterSkin* skin)
     }
     BaseCharacter* character = m_character.Get();
     const Corekit::EventScope scope(GetSceneObject());
-    EventHandler::Execute<CharacterSkin*, CharacterSkin*>(scope, CharacterEvents::OnCharacterWillChangeSkin,
+    EventHandler::Execute(scope, CharacterEvents::OnCharacterWillChangeSkin,
                                                           m_currentSkin.Get(), skin);
     m_currentSkin = skin;
     skin->Attach(character);
@@ -157,7 +153,7 @@ void CharacterSkinHandler::SetSkin(CharacterSkin* skin)
         ICameraRig* rig = ICameraRig::Current();
         skin->OnPerspectiveChanged(rig && rig->IsFirstPersonView());
     }
-    EventHandler::Execute<CharacterSkin*>(scope, CharacterEvents::OnCharacterSkinChanged, skin);
+    EventHandler::Execute(scope, CharacterEvents::OnCharacterSkinChanged, skin);
 }
 
 } // namespace Controller::Character

@@ -10,6 +10,8 @@
 //   handler.SetSkin(&world.Instantiate(*skinTemplate).GetComponent<CharacterSkin>());
 //
 // The previous skin is neither destroyed nor detached by a change (its owner decides).
+#include "src/core/Subscriptions.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"
@@ -40,7 +42,7 @@ private:
 
     // Renderer objects that sat on the overlay layer when the skin was created.
     std::vector<Engine::Ref<Engine::SceneObject>> m_overlayRenderers;
-    Engine::Ref<Engine::SceneObject> m_followed;   // the character object listened to
+    Corekit::Subscriptions m_followed;   // the character object listened to
 };
 
 class CharacterSkinHandler : public Engine::Component {

@@ -97,7 +97,7 @@ void Health::Heal(int amount, Engine::SceneObject* healer, Engine::Object* healO
     }
     m_currentHealth = ClampToInt(std::min<std::int64_t>(std::int64_t{m_currentHealth} + amount, m_MaxHealth));
     // The requested amount, not what was actually added.
-    EventHandler::Execute<int, Engine::SceneObject*, Engine::Object*>(Corekit::EventScope(GetSceneObject()),
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()),
                                                                       CharacterEvents::OnCharacterHeal, amount, healer,
                                                                       healObject);
 }

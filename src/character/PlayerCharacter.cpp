@@ -44,7 +44,7 @@ void PlayerCharacter::OnNetworkCharacterSpawned()
         return;
     }
     SetupCamera();
-    Corekit::EventHandler::Execute<BaseCharacter*>(CharacterEvents::OnLocalCharacterSpawned, this);
+    Corekit::EventHandler::Execute(CharacterEvents::OnLocalCharacterSpawned, this);
 }
 
 void PlayerCharacter::OnNetworkCharacterWillDespawn()

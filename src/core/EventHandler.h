@@ -1,15 +1,21 @@
 #pragma once
 // EventHandler: the string-keyed event bus through which the game's parts talk.
 //
-//   // listener (subscribes when created, unsubscribes with the same arguments when destroyed)
-//   EventHandler::Subscribe("OnMatchStarted", Corekit::Bind<&UIManager::OnMatchStarted>(this));
-//   EventHandler::Subscribe(character, "OnCharacterDeath", Corekit::Bind<&Ragdoll::OnDeath>(this));
-//   // raiser
-//   EventHandler::Execute("OnMatchPaused", true);
-//   EventHandler::Execute(character, "OnCharacterDeath", damage);
-//   EventHandler::Execute<Ability*, bool>(character, "OnCharacterAbilityActive", jump, true);
-//   EventHandler::Subscribe("OnMatchEnded", &OnMatchEndedFreeFunction);
-//   EventHandler::Subscribe("OnMatchEnded", Corekit::Delegate<>([] { ... }));   // capture-less
+// Events are named by typed constants (Corekit::Event<Ts...>, held in the name tables), so the
+// compiler checks that listeners and raisers agree on the arguments:
+//
+//   // listener (a component keeps its subscriptions in a Corekit::Subscriptions member)
+//   EventHandler::Subscribe(Events::OnMatchStarted, Corekit::Bind<&UIManager::OnMatchStarted>(this));
+//   EventHandler::Subscribe(character, CharacterEvents::OnCharacterDeath, Corekit::Bind<&Ragdoll::OnDeath>(this));
+//   // raiser: the values convert to the event's types
+//   EventHandler::Execute(Events::OnMatchPaused, true);
+//   EventHandler::Execute(character, CharacterEvents::OnCharacterAbilityActive, jump, true);
+//   EventHandler::Subscribe(Events::OnMatchEnded, &OnMatchEndedFreeFunction);
+//   EventHandler::Subscribe(Events::OnMatchEnded, [] { ... });   // capture-less
+//
+// The by-name overloads (a string for the name, the types from the values or the delegate) serve
+// names known only at run time, such as the animation events a clip carries; a typed and a
+// by-name call with the same name and types reach the same listeners.
 //
 // Rules:
 // - Events are global (by name) or scoped to a scene object (by object and name). Names compare
@@ -30,12 +36,14 @@
 //   raise are not called.
 #include "engine/core/SceneObject.h"
 #include "src/core/Delegate.h"
+#include "src/core/Event.h"
 #include "src/core/EventArg.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace Corekit {
 
@@ -45,6 +53,8 @@ public:
     EventScope(const Engine::SceneObject* object) : m_handle(object ? object->GetHandle() : Engine::Handle{}) {}
     EventScope(const Engine::SceneObject& object) : m_handle(object.GetHandle()) {}
     EventScope(const Engine::Ref<Engine::SceneObject>& ref) : m_handle(ref.GetHandle()) {}
+    // A scope kept by handle, which may name an object destroyed since.
+    explicit EventScope(Engine::Handle handle) : m_handle(handle) {}
 
     Engine::Handle GetHandle() const { return m_handle; }
     // The object, while it exists.
@@ -75,6 +85,10 @@ constexpr const void* SignatureOf()
 {
     return &SignatureTag<Ts...>::id;
 }
+
+// Compares argument lists of typed events and listeners.
+template <typename... As>
+struct TypeList {};
 
 struct ListenerRecord {
     const void* signature;
@@ -119,6 +133,7 @@ public:
     EventHandler() = delete;
 
     // --- raising -------------------------------------------------------------------------------
+    // By name: the event's types are the static types of the values, or the ones named.
     template <typename... Ts>
     static void Execute(std::string_view name, const Ts&... args)
     {
@@ -134,7 +149,60 @@ public:
         Raise<Ts...>(&scope, name, args...);
     }
 
+    // Typed: the values convert to exactly the event's argument types.
+    template <typename... Ts>
+    static void Execute(Event<Ts...> event, const std::type_identity_t<Ts>&... args)
+    {
+        Raise<Ts...>(nullptr, event.name, args...);
+    }
+    template <typename... Ts>
+    static void Execute(const EventScope& scope, Event<Ts...> event, const std::type_identity_t<Ts>&... args)
+    {
+        Execute<Ts...>(scope, event.name, args...);
+    }
+
     // --- listening -----------------------------------------------------------------------------
+    // Typed: the callback takes exactly the event's argument types (a Delegate, a free function
+    // or a capture-less lambda); any other delegate is refused at compile time.
+    template <typename... Ts>
+    static void Subscribe(Event<Ts...> event, const std::type_identity_t<Delegate<Ts...>>& callback)
+    {
+        Subscribe<Ts...>(event.name, callback);
+    }
+    template <typename... Ts>
+    static void Subscribe(const EventScope& scope, Event<Ts...> event,
+                          const std::type_identity_t<Delegate<Ts...>>& callback)
+    {
+        Subscribe<Ts...>(scope, event.name, callback);
+    }
+    template <typename... Ts>
+    static void Unsubscribe(Event<Ts...> event, const std::type_identity_t<Delegate<Ts...>>& callback)
+    {
+        Unsubscribe<Ts...>(event.name, callback);
+    }
+    // Works by handle, like the by-name one.
+    template <typename... Ts>
+    static void Unsubscribe(const EventScope& scope, Event<Ts...> event,
+                            const std::type_identity_t<Delegate<Ts...>>& callback)
+    {
+        Unsubscribe<Ts...>(scope, event.name, callback);
+    }
+    template <typename... Es, typename... Ds>
+        requires(!std::is_same_v<Detail::TypeList<Es...>, Detail::TypeList<Ds...>>)
+    static void Subscribe(Event<Es...>, const Delegate<Ds...>&)
+    {
+        static_assert(std::is_same_v<Detail::TypeList<Es...>, Detail::TypeList<Ds...>>,
+                      "Subscribe: the listener's argument types differ from the event's");
+    }
+    template <typename... Es, typename... Ds>
+        requires(!std::is_same_v<Detail::TypeList<Es...>, Detail::TypeList<Ds...>>)
+    static void Subscribe(const EventScope&, Event<Es...>, const Delegate<Ds...>&)
+    {
+        static_assert(std::is_same_v<Detail::TypeList<Es...>, Detail::TypeList<Ds...>>,
+                      "Subscribe: the listener's argument types differ from the event's");
+    }
+
+    // By name.
     template <typename... Ts>
     static void Subscribe(std::string_view name, const Delegate<Ts...>& callback)
     {
@@ -194,6 +262,16 @@ public:
     // Records under the name, of every signature.
     static std::size_t ListenerCount(std::string_view name);
     static std::size_t ListenerCount(const EventScope& scope, std::string_view name);
+    template <typename... Ts>
+    static std::size_t ListenerCount(Event<Ts...> event)
+    {
+        return ListenerCount(event.name);
+    }
+    template <typename... Ts>
+    static std::size_t ListenerCount(const EventScope& scope, Event<Ts...> event)
+    {
+        return ListenerCount(scope, event.name);
+    }
     static bool HasEvent(std::string_view name);
     static bool HasScope(const EventScope& scope);
     static std::size_t ScopeCount();

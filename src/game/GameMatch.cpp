@@ -2,7 +2,6 @@
 
 #include "src/character/EventNames.h"
 #include "src/character/PlayerCharacter.h"
-#include "src/core/EventHandler.h"
 #include "src/game/RoundMode.h"
 
 #include "engine/core/World.h"
@@ -12,7 +11,6 @@ namespace Game {
 
 using Controller::Events;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 GameMatch::GameMatch(const Controller::Network::NetworkMatch& description, Engine::Component& host)
 {
@@ -39,7 +37,7 @@ GameMatch::GameMatch(const Controller::Network::NetworkMatch& description, Engin
     } else {
         Engine::Log::Error("There is no network manager: the match spawns no characters");
     }
-    EventHandler::Subscribe(Events::OnMatchPaused, Bind<&GameMatch::OnMatchPaused>(this));
+    m_subscriptions.Add(Events::OnMatchPaused, Bind<&GameMatch::OnMatchPaused>(this));
 }
 
 GameMatch::~GameMatch()
@@ -48,7 +46,6 @@ GameMatch::~GameMatch()
     if (m_spawning.IsRunning()) {
         Engine::StopRoutine(m_spawning);
     }
-    EventHandler::Unsubscribe(Events::OnMatchPaused, Bind<&GameMatch::OnMatchPaused>(this));
 }
 
 BaseMode* GameMatch::Mode() const

@@ -10,6 +10,7 @@
 // When every character exists it stores them, invokes OnCharactersSpawned and only then becomes
 // active, so the reactions to it (teams, "OnMatchStarted") run on an inactive match.
 #include "src/core/ListenerList.h"
+#include "src/core/Subscriptions.h"
 #include "src/game/NetworkManager.h"
 
 #include "engine/core/Handle.h"
@@ -58,6 +59,7 @@ private:
     Controller::Network::CharacterArray m_characters;
     Engine::RoutineHandle m_spawning;
     bool m_isActive = false;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Game

@@ -6,7 +6,6 @@
 #include "src/character/Health.h"
 #include "src/character/PlayerCharacter.h"
 #include "src/character/network/NetworkCharacter.h"
-#include "src/core/EventHandler.h"
 #include "src/game/GameData.h"
 #include "src/game/SkinData.h"
 #include "src/game/TeamData.h"
@@ -19,7 +18,6 @@ namespace Game {
 using Controller::Events;
 using Controller::RoundEvents;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 Controller::Character::BaseCharacter* RoundCharacter::Character() const
 {
@@ -38,14 +36,13 @@ void RoundCharacter::OnCreate()
         character->SetNickname(GameData::GetRandomNickname());
     }
     m_teamMember = GetSceneObject().GetComponent<TeamMember>();
-    EventHandler::Subscribe(Events::OnMatchEnded, Bind<&RoundCharacter::OnMatchEnded>(this));
-    EventHandler::Subscribe(RoundEvents::OnCharactersRespawned, Bind<&RoundCharacter::OnCharactersRespawned>(this));
+    m_subscriptions.Add(Events::OnMatchEnded, Bind<&RoundCharacter::OnMatchEnded>(this));
+    m_subscriptions.Add(RoundEvents::OnCharactersRespawned, Bind<&RoundCharacter::OnCharactersRespawned>(this));
 }
 
 void RoundCharacter::OnDestroy()
 {
-    EventHandler::Unsubscribe(Events::OnMatchEnded, Bind<&RoundCharacter::OnMatchEnded>(this));
-    EventHandler::Unsubscribe(RoundEvents::OnCharactersRespawned, Bind<&RoundCharacter::OnCharactersRespawned>(this));
+    m_subscriptions.Clear();
 }
 
 void RoundCharacter::OnStart()

@@ -4,6 +4,7 @@
 // round ("OnCharactersRespawned") and despawns it when the match ends ("OnMatchEnded").
 //
 //   roundCharacter.SetSkin(skinData);    // clones the skin's model onto the character
+#include "src/core/Subscriptions.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 
@@ -38,6 +39,7 @@ private:
     Engine::Ref<Controller::Character::BaseCharacter> m_character;
     Engine::Ref<TeamMember> m_teamMember;
     const SkinData* m_skinData = nullptr;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Game

@@ -108,18 +108,15 @@ void RoundMode::ResetTotalRoundsPlayed() { g_totalRoundsPlayed = 0; }
 
 void RoundMode::OnCreate()
 {
-    EventHandler::Subscribe(Events::OnMatchStarted, Bind<&RoundMode::OnMatchStarted>(this));
-    EventHandler::Subscribe(Events::OnMatchEnded, Bind<&RoundMode::OnMatchEnded>(this));
-    EventHandler::Subscribe(RoundEvents::OnRoundPrepare, Bind<&RoundMode::OnRoundPrepare>(this));
-    EventHandler::Subscribe(RoundEvents::OnPlayerEquipRoundWeapon, Bind<&RoundMode::OnPlayerEquipRoundWeapon>(this));
+    m_subscriptions.Add(Events::OnMatchStarted, Bind<&RoundMode::OnMatchStarted>(this));
+    m_subscriptions.Add(Events::OnMatchEnded, Bind<&RoundMode::OnMatchEnded>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundPrepare, Bind<&RoundMode::OnRoundPrepare>(this));
+    m_subscriptions.Add(RoundEvents::OnPlayerEquipRoundWeapon, Bind<&RoundMode::OnPlayerEquipRoundWeapon>(this));
 }
 
 void RoundMode::OnDestroy()
 {
-    EventHandler::Unsubscribe(Events::OnMatchStarted, Bind<&RoundMode::OnMatchStarted>(this));
-    EventHandler::Unsubscribe(Events::OnMatchEnded, Bind<&RoundMode::OnMatchEnded>(this));
-    EventHandler::Unsubscribe(RoundEvents::OnRoundPrepare, Bind<&RoundMode::OnRoundPrepare>(this));
-    EventHandler::Unsubscribe(RoundEvents::OnPlayerEquipRoundWeapon, Bind<&RoundMode::OnPlayerEquipRoundWeapon>(this));
+    m_subscriptions.Clear();
     WatchDeaths(false);
     CancelPending(m_pendingPrepare);
     CancelPending(m_pendingGameEnd);
@@ -165,24 +162,16 @@ const TeamData* RoundMode::PlayerTeam() const
 
 void RoundMode::WatchDeaths(bool watch)
 {
-    const auto listener = Bind<&RoundMode::OnCharacterDeath>(this);
-    if (!watch) {
-        for (const Engine::Ref<Engine::SceneObject>& object : m_watched) {
-            EventHandler::Unsubscribe(Corekit::EventScope(object), CharacterEvents::OnCharacterDeath, listener);
-        }
-        m_watched.clear();
-        return;
-    }
-    TeamManager* teams = TeamManager::Instance();
+    m_deathWatch.Clear();
+    TeamManager* teams = watch ? TeamManager::Instance() : nullptr;
     if (!teams) {
         return;
     }
     for (const TeamCharacters& team : teams->CharacterMap()) {
         for (const Engine::Ref<RoundCharacter>& ref : team.characters) {
             if (RoundCharacter* character = ref.Get()) {
-                Engine::Ref<Engine::SceneObject> object(&character->GetSceneObject());
-                EventHandler::Subscribe(Corekit::EventScope(object), CharacterEvents::OnCharacterDeath, listener);
-                m_watched.push_back(object);
+                m_deathWatch.Add(character->GetSceneObject(), CharacterEvents::OnCharacterDeath,
+                                 Bind<&RoundMode::OnCharacterDeath>(this));
             }
         }
     }

@@ -16,6 +16,7 @@
 #include "src/core/ListenerList.h"
 #include "src/core/EventArg.h"
 #include "src/core/Scheduler.h"
+#include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 #include "src/game/TeamData.h"
 
@@ -133,10 +134,11 @@ private:
     std::shared_ptr<Round> m_currentRound;
     const RoundModeData* m_roundModeData = nullptr;
     std::vector<std::pair<const TeamData*, int>> m_score;
-    std::vector<Engine::Ref<Engine::SceneObject>> m_watched;   // characters whose deaths count
+    Corekit::Subscriptions m_deathWatch;   // the deaths of the characters that count
     Corekit::ScheduledEvent m_pendingPrepare;
     Corekit::ScheduledEvent m_pendingGameEnd;
     GameFinish m_pendingOutcome = GameFinish::None;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 // The advertising manager offers an interstitial between rounds through this; it registers

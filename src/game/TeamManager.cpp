@@ -34,19 +34,16 @@ using Corekit::Random;
 void TeamManager::OnCreate()
 {
     Singleton::OnCreate();
-    EventHandler::Subscribe(Events::OnCharactersSpawned, Bind<&TeamManager::OnCharactersSpawned>(this));
-    EventHandler::Subscribe(RoundEvents::OnRoundFinished, Bind<&TeamManager::OnRoundFinished>(this));
-    EventHandler::Subscribe(Events::OnGameFinished, Bind<&TeamManager::OnGameFinished>(this));
-    EventHandler::Subscribe(Events::OnMatchPaused, Bind<&TeamManager::OnMatchPaused>(this));
+    m_subscriptions.Add(Events::OnCharactersSpawned, Bind<&TeamManager::OnCharactersSpawned>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundFinished, Bind<&TeamManager::OnRoundFinished>(this));
+    m_subscriptions.Add(Events::OnGameFinished, Bind<&TeamManager::OnGameFinished>(this));
+    m_subscriptions.Add(Events::OnMatchPaused, Bind<&TeamManager::OnMatchPaused>(this));
 }
 
 void TeamManager::OnDestroy()
 {
     Singleton::OnDestroy();
-    EventHandler::Unsubscribe(Events::OnCharactersSpawned, Bind<&TeamManager::OnCharactersSpawned>(this));
-    EventHandler::Unsubscribe(RoundEvents::OnRoundFinished, Bind<&TeamManager::OnRoundFinished>(this));
-    EventHandler::Unsubscribe(Events::OnGameFinished, Bind<&TeamManager::OnGameFinished>(this));
-    EventHandler::Unsubscribe(Events::OnMatchPaused, Bind<&TeamManager::OnMatchPaused>(this));
+    m_subscriptions.Clear();
 }
 
 const std::vector<Engine::Ref<RoundCharacter>>* TeamManager::GetTeamCharacters(const TeamData* team) const

@@ -12,6 +12,7 @@
 // the ground below each point); a team with fewer points than members logs
 // "Not enough spawn points for team <name>" and leaves the rest where they are.
 #include "src/core/Singleton.h"
+#include "src/core/Subscriptions.h"
 #include "src/game/NetworkManager.h"
 #include "src/game/GameFinish.h"
 #include "src/game/RoundCharacter.h"
@@ -57,6 +58,7 @@ private:
     void PlaceTeams(Map& map);
 
     std::vector<TeamCharacters> m_characterMap;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Game

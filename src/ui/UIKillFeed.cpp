@@ -2,7 +2,6 @@
 
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
-#include "src/core/EventHandler.h"
 #include "src/core/Extensions.h"
 #include "src/ui/UiHelpers.h"
 
@@ -15,7 +14,6 @@ using Controller::CharacterEvents;
 using Controller::Character::BaseCharacter;
 using Controller::Character::DamageData;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 namespace {
 
@@ -29,7 +27,7 @@ std::string NicknameOf(const Engine::SceneObject* object)
 
 void UIKillFeed::OnCreate()
 {
-    EventHandler::Subscribe(CharacterEvents::OnCharacterDeathGlobal, Bind<&UIKillFeed::OnCharacterDeathGlobal>(this));
+    m_subscriptions.Add(CharacterEvents::OnCharacterDeathGlobal, Bind<&UIKillFeed::OnCharacterDeathGlobal>(this));
 }
 
 void UIKillFeed::OnEnable()
@@ -41,7 +39,7 @@ void UIKillFeed::OnEnable()
 
 void UIKillFeed::OnDestroy()
 {
-    EventHandler::Unsubscribe(CharacterEvents::OnCharacterDeathGlobal, Bind<&UIKillFeed::OnCharacterDeathGlobal>(this));
+    m_subscriptions.Clear();
 }
 
 void UIKillFeed::OnCharacterDeathGlobal(const DamageData& damage)

@@ -6,6 +6,7 @@
 // A death without a killing character (a fall, a trigger) shows an empty killer name; a victim
 // that is not a character shows an empty victim name.
 #include "src/character/DamageData.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -27,6 +28,7 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDestroy() override;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 class UIKillFeedItem : public Engine::Component {

@@ -1,7 +1,6 @@
 #include "src/ui/UIManager.h"
 
 #include "src/character/EventNames.h"
-#include "src/core/EventHandler.h"
 #include "src/ui/LoadScreen.h"
 #include "src/ui/UICoins.h"
 
@@ -9,7 +8,6 @@ namespace UI {
 
 using Controller::Events;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 namespace {
 
@@ -26,7 +24,7 @@ void UIManager::OnCreate()
 {
     Singleton::OnCreate();
     Show(m_Input, false);
-    Subscribe(true);
+    Subscribe();
     Game::ILoadScreenPresenter::Register(this);
 }
 
@@ -45,30 +43,17 @@ void UIManager::OnStart()
 void UIManager::OnDestroy()
 {
     Game::ILoadScreenPresenter::Unregister(this);
-    Subscribe(false);
+    m_subscriptions.Clear();
     Singleton::OnDestroy();
 }
 
-void UIManager::Subscribe(bool subscribe)
+void UIManager::Subscribe()
 {
-    const auto paused = Bind<&UIManager::OnMatchPaused>(this);
-    const auto willStart = Bind<&UIManager::OnMatchWillStart>(this);
-    const auto started = Bind<&UIManager::OnMatchStarted>(this);
-    const auto ended = Bind<&UIManager::OnMatchEnded>(this);
-    const auto finished = Bind<&UIManager::OnGameFinished>(this);
-    if (subscribe) {
-        EventHandler::Subscribe(Events::OnMatchPaused, paused);
-        EventHandler::Subscribe(Events::OnMatchWillStart, willStart);
-        EventHandler::Subscribe(Events::OnMatchStarted, started);
-        EventHandler::Subscribe(Events::OnMatchEnded, ended);
-        EventHandler::Subscribe(Events::OnGameFinished, finished);
-    } else {
-        EventHandler::Unsubscribe(Events::OnMatchPaused, paused);
-        EventHandler::Unsubscribe(Events::OnMatchWillStart, willStart);
-        EventHandler::Unsubscribe(Events::OnMatchStarted, started);
-        EventHandler::Unsubscribe(Events::OnMatchEnded, ended);
-        EventHandler::Unsubscribe(Events::OnGameFinished, finished);
-    }
+    m_subscriptions.Add(Events::OnMatchPaused, Bind<&UIManager::OnMatchPaused>(this));
+    m_subscriptions.Add(Events::OnMatchWillStart, Bind<&UIManager::OnMatchWillStart>(this));
+    m_subscriptions.Add(Events::OnMatchStarted, Bind<&UIManager::OnMatchStarted>(this));
+    m_subscriptions.Add(Events::OnMatchEnded, Bind<&UIManager::OnMatchEnded>(this));
+    m_subscriptions.Add(Events::OnGameFinished, Bind<&UIManager::OnGameFinished>(this));
 }
 
 void UIManager::OnMatchPaused(bool paused)

@@ -10,6 +10,7 @@
 // The input overlay starts hidden, the match screen is hidden before the first frame. Game
 // logic reaches the two displays it drives directly: CoinsUI() and LoadScreen().
 #include "src/core/Singleton.h"
+#include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 #include "src/ui/LoadScreen.h"
 #include "src/ui/UICoins.h"
@@ -43,7 +44,9 @@ public:
     void OnDestroy() override;
 
 private:
-    void Subscribe(bool subscribe);
+    void Subscribe();
+
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace UI

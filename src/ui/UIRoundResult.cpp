@@ -1,7 +1,6 @@
 #include "src/ui/UIRoundResult.h"
 
 #include "src/character/EventNames.h"
-#include "src/core/EventHandler.h"
 #include "src/game/RoundMode.h"
 #include "src/ui/ResultPresentation.h"
 #include "src/ui/UiHelpers.h"
@@ -13,34 +12,24 @@ namespace UI {
 using Controller::Events;
 using Controller::RoundEvents;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 void UIRoundResult::OnCreate()
 {
     CenterInParent(*this);
     GetSceneObject().SetActive(false);
-    Subscribe(true);
+    Subscribe();
 }
 
 void UIRoundResult::OnDestroy()
 {
-    Subscribe(false);
+    m_subscriptions.Clear();
 }
 
-void UIRoundResult::Subscribe(bool subscribe)
+void UIRoundResult::Subscribe()
 {
-    const auto ended = Bind<&UIRoundResult::OnRoundEnded>(this);
-    const auto finished = Bind<&UIRoundResult::OnRoundFinished>(this);
-    const auto matchEnded = Bind<&UIRoundResult::OnMatchEnded>(this);
-    if (subscribe) {
-        EventHandler::Subscribe(RoundEvents::OnRoundEnded, ended);
-        EventHandler::Subscribe(RoundEvents::OnRoundFinished, finished);
-        EventHandler::Subscribe(Events::OnMatchEnded, matchEnded);
-    } else {
-        EventHandler::Unsubscribe(RoundEvents::OnRoundEnded, ended);
-        EventHandler::Unsubscribe(RoundEvents::OnRoundFinished, finished);
-        EventHandler::Unsubscribe(Events::OnMatchEnded, matchEnded);
-    }
+    m_subscriptions.Add(RoundEvents::OnRoundEnded, Bind<&UIRoundResult::OnRoundEnded>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundFinished, Bind<&UIRoundResult::OnRoundFinished>(this));
+    m_subscriptions.Add(Events::OnMatchEnded, Bind<&UIRoundResult::OnMatchEnded>(this));
 }
 
 void UIRoundResult::SetResult(Game::GameFinish result)

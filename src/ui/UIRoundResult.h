@@ -2,6 +2,7 @@
 // UIRoundResult: the win / lose / draw banner between rounds. Hidden except from
 // "OnRoundEnded" (shows the round's result, from the player's side) until "OnRoundFinished" or
 // "OnMatchEnded". Texts and colours come from the game data's result records.
+#include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 
 #include "engine/core/Component.h"
@@ -32,7 +33,9 @@ public:
     void OnDestroy() override;
 
 private:
-    void Subscribe(bool subscribe);
+    void Subscribe();
+
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace UI

@@ -1,7 +1,6 @@
 #include "src/ui/UIRoundTimer.h"
 
 #include "src/character/EventNames.h"
-#include "src/core/EventHandler.h"
 #include "src/game/RoundMode.h"
 
 namespace UI {
@@ -9,37 +8,25 @@ namespace UI {
 using Controller::Events;
 using Controller::RoundEvents;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 void UIRoundTimer::OnCreate()
 {
     UITimer::OnCreate();
-    Subscribe(true);
+    Subscribe();
 }
 
 void UIRoundTimer::OnDestroy()
 {
-    Subscribe(false);
+    m_subscriptions.Clear();
     UITimer::OnDestroy();
 }
 
-void UIRoundTimer::Subscribe(bool subscribe)
+void UIRoundTimer::Subscribe()
 {
-    const auto started = Bind<&UIRoundTimer::OnRoundStarted>(this);
-    const auto ended = Bind<&UIRoundTimer::OnRoundEnded>(this);
-    const auto finished = Bind<&UIRoundTimer::OnGameFinished>(this);
-    const auto matchStarted = Bind<&UIRoundTimer::OnMatchStarted>(this);
-    if (subscribe) {
-        EventHandler::Subscribe(Events::OnMatchStarted, matchStarted);
-        EventHandler::Subscribe(RoundEvents::OnRoundStarted, started);
-        EventHandler::Subscribe(RoundEvents::OnRoundEnded, ended);
-        EventHandler::Subscribe(Events::OnGameFinished, finished);
-    } else {
-        EventHandler::Unsubscribe(Events::OnMatchStarted, matchStarted);
-        EventHandler::Unsubscribe(RoundEvents::OnRoundStarted, started);
-        EventHandler::Unsubscribe(RoundEvents::OnRoundEnded, ended);
-        EventHandler::Unsubscribe(Events::OnGameFinished, finished);
-    }
+    m_subscriptions.Add(Events::OnMatchStarted, Bind<&UIRoundTimer::OnMatchStarted>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundStarted, Bind<&UIRoundTimer::OnRoundStarted>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundEnded, Bind<&UIRoundTimer::OnRoundEnded>(this));
+    m_subscriptions.Add(Events::OnGameFinished, Bind<&UIRoundTimer::OnGameFinished>(this));
 }
 
 void UIRoundTimer::OnRoundStarted(const std::shared_ptr<Game::Round>& round)

@@ -8,6 +8,7 @@
 //   "OnMatchStarted", "OnGameFinished"   stop, show 0
 //
 // Author it with changeStep -1 and endValue 0: the class defaults (+1, 0) never end a round.
+#include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 #include "src/ui/UITimer.h"
 
@@ -35,9 +36,10 @@ protected:
     void OnTimerEnded() override;
 
 private:
-    void Subscribe(bool subscribe);
+    void Subscribe();
 
     std::shared_ptr<Game::Round> m_currentRound;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace UI

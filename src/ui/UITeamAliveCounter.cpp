@@ -3,7 +3,6 @@
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
-#include "src/core/EventHandler.h"
 #include "src/game/RoundCharacter.h"
 #include "src/game/RoundMode.h"
 #include "src/game/TeamManager.h"
@@ -16,35 +15,23 @@ using Controller::CharacterEvents;
 using Controller::Events;
 using Controller::RoundEvents;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 void UITeamAliveCounter::OnCreate()
 {
-    Subscribe(true);
+    Subscribe();
 }
 
 void UITeamAliveCounter::OnDestroy()
 {
-    Subscribe(false);
+    m_subscriptions.Clear();
 }
 
-void UITeamAliveCounter::Subscribe(bool subscribe)
+void UITeamAliveCounter::Subscribe()
 {
-    const auto matchStarted = Bind<&UITeamAliveCounter::OnMatchStarted>(this);
-    const auto prepare = Bind<&UITeamAliveCounter::OnRoundPrepare>(this);
-    const auto roundStarted = Bind<&UITeamAliveCounter::OnRoundStarted>(this);
-    const auto death = Bind<&UITeamAliveCounter::OnCharacterDeathGlobal>(this);
-    if (subscribe) {
-        EventHandler::Subscribe(Events::OnMatchStarted, matchStarted);
-        EventHandler::Subscribe(RoundEvents::OnRoundPrepare, prepare);
-        EventHandler::Subscribe(RoundEvents::OnRoundStarted, roundStarted);
-        EventHandler::Subscribe(CharacterEvents::OnCharacterDeathGlobal, death);
-    } else {
-        EventHandler::Unsubscribe(Events::OnMatchStarted, matchStarted);
-        EventHandler::Unsubscribe(RoundEvents::OnRoundPrepare, prepare);
-        EventHandler::Unsubscribe(RoundEvents::OnRoundStarted, roundStarted);
-        EventHandler::Unsubscribe(CharacterEvents::OnCharacterDeathGlobal, death);
-    }
+    m_subscriptions.Add(Events::OnMatchStarted, Bind<&UITeamAliveCounter::OnMatchStarted>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundPrepare, Bind<&UITeamAliveCounter::OnRoundPrepare>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundStarted, Bind<&UITeamAliveCounter::OnRoundStarted>(this));
+    m_subscriptions.Add(CharacterEvents::OnCharacterDeathGlobal, Bind<&UITeamAliveCounter::OnCharacterDeathGlobal>(this));
 }
 
 int UITeamAliveCounter::CountAlive() const

@@ -3,6 +3,7 @@
 // member's health). Recounted on "OnMatchStarted", "OnRoundPrepare", "OnRoundStarted" and on
 // every death anywhere ("OnCharacterDeathGlobal").
 #include "src/character/DamageData.h"
+#include "src/core/Subscriptions.h"
 #include "src/game/TeamData.h"
 
 #include "engine/core/Component.h"
@@ -36,7 +37,9 @@ public:
     void OnDestroy() override;
 
 private:
-    void Subscribe(bool subscribe);
+    void Subscribe();
+
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace UI

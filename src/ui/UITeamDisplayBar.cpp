@@ -3,7 +3,6 @@
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
-#include "src/core/EventHandler.h"
 #include "src/core/Extensions.h"
 #include "src/game/GameManager.h"
 #include "src/game/SkinData.h"
@@ -17,16 +16,15 @@ using Controller::CharacterEvents;
 using Controller::Events;
 using Controller::Character::BaseCharacter;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 void UITeamDisplayBar::OnCreate()
 {
-    EventHandler::Subscribe(Events::OnMatchStarted, Bind<&UITeamDisplayBar::OnMatchStarted>(this));
+    m_subscriptions.Add(Events::OnMatchStarted, Bind<&UITeamDisplayBar::OnMatchStarted>(this));
 }
 
 void UITeamDisplayBar::OnDestroy()
 {
-    EventHandler::Unsubscribe(Events::OnMatchStarted, Bind<&UITeamDisplayBar::OnMatchStarted>(this));
+    m_subscriptions.Clear();
 }
 
 void UITeamDisplayBar::Rebuild()
@@ -104,8 +102,8 @@ void UITeamDisplayBarItem::Connect()
     }
     Engine::SceneObject& object = member->GetSceneObject();
     m_connected = &object;
-    EventHandler::Subscribe(object, CharacterEvents::OnCharacterDeath, Bind<&UITeamDisplayBarItem::OnMemberDeath>(this));
-    EventHandler::Subscribe(object, CharacterEvents::OnCharacterRevive, Bind<&UITeamDisplayBarItem::OnMemberRevive>(this));
+    m_memberEvents.Add(object, CharacterEvents::OnCharacterDeath, Bind<&UITeamDisplayBarItem::OnMemberDeath>(this));
+    m_memberEvents.Add(object, CharacterEvents::OnCharacterRevive, Bind<&UITeamDisplayBarItem::OnMemberRevive>(this));
     // Deaths and revivals while the item was not listening still show.
     const BaseCharacter* character = member->Character();
     const Controller::Character::CharacterHealth* health = character ? character->GetHealth() : nullptr;
@@ -117,10 +115,7 @@ void UITeamDisplayBarItem::Disconnect()
     if (m_connected.GetHandle().IsNull()) {
         return;
     }
-    // By handle: works after the member has been destroyed too.
-    const Corekit::EventScope scope(m_connected);
-    EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterDeath, Bind<&UITeamDisplayBarItem::OnMemberDeath>(this));
-    EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterRevive, Bind<&UITeamDisplayBarItem::OnMemberRevive>(this));
+    m_memberEvents.Clear();   // by handle: works after the member has been destroyed too
     m_connected.Reset();
 }
 

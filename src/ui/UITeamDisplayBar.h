@@ -7,6 +7,7 @@
 //    "m_ItemTemplate": {"template": "UI/TeamDisplayBarItem"}, "m_Content": {"ref": "redIcons"}}
 #include "src/character/BaseCharacter.h"   // before RoundCharacter.h, whose accessors need it
 #include "src/character/DamageData.h"
+#include "src/core/Subscriptions.h"
 #include "src/game/RoundCharacter.h"
 #include "src/game/TeamData.h"
 
@@ -32,6 +33,7 @@ public:
 
     void OnCreate() override;
     void OnDestroy() override;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 // One member's icon. It follows the member's "OnCharacterDeath" and "OnCharacterRevive" while
@@ -61,6 +63,7 @@ private:
 
     Engine::Ref<Game::RoundCharacter> m_RoundCharacter;
     Engine::Ref<Engine::SceneObject> m_connected;   // the member whose events this item hears
+    Corekit::Subscriptions m_memberEvents;
 };
 
 } // namespace UI

@@ -1,7 +1,6 @@
 #include "src/ui/UITeamScore.h"
 
 #include "src/character/EventNames.h"
-#include "src/core/EventHandler.h"
 #include "src/game/GameManager.h"
 #include "src/game/RoundMode.h"
 
@@ -12,38 +11,26 @@ namespace UI {
 using Controller::Events;
 using Controller::RoundEvents;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 void UITeamScore::OnCreate()
 {
     if (m_ScoreText && m_Team) {
         m_ScoreText->SetColor(m_Team->TeamColor());
     }
-    Subscribe(true);
+    Subscribe();
 }
 
 void UITeamScore::OnDestroy()
 {
-    Subscribe(false);
+    m_subscriptions.Clear();
 }
 
-void UITeamScore::Subscribe(bool subscribe)
+void UITeamScore::Subscribe()
 {
-    const auto matchStarted = Bind<&UITeamScore::OnMatchStarted>(this);
-    const auto roundStarted = Bind<&UITeamScore::OnRoundStarted>(this);
-    const auto roundEnded = Bind<&UITeamScore::OnRoundEnded>(this);
-    const auto finished = Bind<&UITeamScore::OnGameFinished>(this);
-    if (subscribe) {
-        EventHandler::Subscribe(Events::OnMatchStarted, matchStarted);
-        EventHandler::Subscribe(RoundEvents::OnRoundStarted, roundStarted);
-        EventHandler::Subscribe(RoundEvents::OnRoundEnded, roundEnded);
-        EventHandler::Subscribe(Events::OnGameFinished, finished);
-    } else {
-        EventHandler::Unsubscribe(Events::OnMatchStarted, matchStarted);
-        EventHandler::Unsubscribe(RoundEvents::OnRoundStarted, roundStarted);
-        EventHandler::Unsubscribe(RoundEvents::OnRoundEnded, roundEnded);
-        EventHandler::Unsubscribe(Events::OnGameFinished, finished);
-    }
+    m_subscriptions.Add(Events::OnMatchStarted, Bind<&UITeamScore::OnMatchStarted>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundStarted, Bind<&UITeamScore::OnRoundStarted>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundEnded, Bind<&UITeamScore::OnRoundEnded>(this));
+    m_subscriptions.Add(Events::OnGameFinished, Bind<&UITeamScore::OnGameFinished>(this));
 }
 
 void UITeamScore::Refresh()

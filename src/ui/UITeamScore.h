@@ -2,6 +2,7 @@
 // UITeamScore: one team's points in the current match, in the team's colour. Refreshed on
 // "OnMatchStarted", "OnRoundStarted", "OnRoundEnded" and "OnGameFinished"; shows -1 while the
 // round mode has no entry for the team (or there is no match).
+#include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 #include "src/game/TeamData.h"
 
@@ -34,7 +35,9 @@ public:
     void OnDestroy() override;
 
 private:
-    void Subscribe(bool subscribe);
+    void Subscribe();
+
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace UI

@@ -40,12 +40,12 @@ void UIWeaponSelect::OnCreate()
     CenterInParent(*this);
     GetSceneObject().SetActive(false);
     Refresh();
-    EventHandler::Subscribe(RoundEvents::OnRoundPrepare, Bind<&UIWeaponSelect::OnRoundPrepare>(this));
+    m_subscriptions.Add(RoundEvents::OnRoundPrepare, Bind<&UIWeaponSelect::OnRoundPrepare>(this));
 }
 
 void UIWeaponSelect::OnDestroy()
 {
-    EventHandler::Unsubscribe(RoundEvents::OnRoundPrepare, Bind<&UIWeaponSelect::OnRoundPrepare>(this));
+    m_subscriptions.Clear();
 }
 
 std::vector<const WeaponModel*> UIWeaponSelect::SortedWeapons()

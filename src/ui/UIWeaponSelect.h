@@ -11,6 +11,7 @@
 // The list holds the game data's weapons sorted by Order (equal orders in any order), one row
 // cloned from m_ItemTemplate per weapon, showing the model's Title and Sprite (a model without
 // a sprite keeps the row template's placeholder picture).
+#include "src/core/Subscriptions.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
@@ -56,6 +57,7 @@ private:
     // ability (equip the inventory's item 0) join here once they exist.
     void UnequipPlayerItem(Controller::Character::PlayerCharacter& /*player*/) {}
     void EquipFirstItem(Controller::Character::PlayerCharacter& /*player*/) {}
+    Corekit::Subscriptions m_subscriptions;
 };
 
 class UIWeaponSelectItem : public Engine::Component {

@@ -1,7 +1,6 @@
 #include "src/ui/UIWindows.h"
 
 #include "src/character/EventNames.h"
-#include "src/core/EventHandler.h"
 #include "src/game/GameManager.h"
 #include "src/game/RoundMode.h"
 #include "src/ui/ResultPresentation.h"
@@ -15,7 +14,6 @@ namespace UI {
 
 using Controller::Events;
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 void UIBaseWindow::OnCreate()
 {
@@ -54,7 +52,7 @@ void UIWindowManager::OnWindowShowed(UIBaseWindow& window)
 void UIFinishWindow::OnCreate()
 {
     UIBaseWindow::OnCreate();
-    Subscribe(true);
+    Subscribe();
     const Engine::Ref<UIFinishWindow> self(this);
     if (Engine::Button* next = m_NextButton.Get()) {
         m_nextId = next->OnClick().Add([self] {
@@ -76,7 +74,7 @@ void UIFinishWindow::OnCreate()
 void UIFinishWindow::OnDestroy()
 {
     Corekit::Scheduler::Cancel(m_headlessNext);
-    Subscribe(false);
+    m_subscriptions.Clear();
     if (Engine::Button* next = m_NextButton.Get(); next && m_nextId != 0) {
         next->OnClick().Remove(m_nextId);
     }
@@ -86,20 +84,11 @@ void UIFinishWindow::OnDestroy()
     m_nextId = m_restartId = 0;
 }
 
-void UIFinishWindow::Subscribe(bool subscribe)
+void UIFinishWindow::Subscribe()
 {
-    const auto started = Bind<&UIFinishWindow::OnMatchStarted>(this);
-    const auto ended = Bind<&UIFinishWindow::OnMatchEnded>(this);
-    const auto finished = Bind<&UIFinishWindow::OnGameFinished>(this);
-    if (subscribe) {
-        EventHandler::Subscribe(Events::OnMatchStarted, started);
-        EventHandler::Subscribe(Events::OnMatchEnded, ended);
-        EventHandler::Subscribe(Events::OnGameFinished, finished);
-    } else {
-        EventHandler::Unsubscribe(Events::OnMatchStarted, started);
-        EventHandler::Unsubscribe(Events::OnMatchEnded, ended);
-        EventHandler::Unsubscribe(Events::OnGameFinished, finished);
-    }
+    m_subscriptions.Add(Events::OnMatchStarted, Bind<&UIFinishWindow::OnMatchStarted>(this));
+    m_subscriptions.Add(Events::OnMatchEnded, Bind<&UIFinishWindow::OnMatchEnded>(this));
+    m_subscriptions.Add(Events::OnGameFinished, Bind<&UIFinishWindow::OnGameFinished>(this));
 }
 
 void UIFinishWindow::SetResult(Game::GameFinish result)

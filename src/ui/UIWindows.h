@@ -9,6 +9,7 @@
 // window goes on to the next map by itself, since nobody is there to click.
 #include "src/core/Scheduler.h"
 #include "src/core/Singleton.h"
+#include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 
 #include "engine/core/Component.h"
@@ -66,7 +67,7 @@ public:
     void OnDestroy() override;
 
 private:
-    void Subscribe(bool subscribe);
+    void Subscribe();
 
     // Seconds of game time a headless run shows the finish window before going on.
     static constexpr float HeadlessNextDelay = 1.0f;
@@ -74,6 +75,7 @@ private:
     Engine::ListenerId m_restartId = 0;
     Engine::ListenerId m_nextId = 0;
     Corekit::ScheduledEvent m_headlessNext;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace UI

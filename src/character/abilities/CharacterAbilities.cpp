@@ -74,9 +74,8 @@ void CharacterAbilities::OnCreate()
     for (const std::unique_ptr<Ability>& a : m_Abilities) {
         a->OnAwake();
     }
-    EventHandler::Subscribe(Corekit::EventScope(self), CharacterEvents::OnCharacterAbilityActive,
-                            Bind<&CharacterAbilities::OnCharacterAbilityActive>(this));
-    m_subscribed = true;
+    m_subscriptions.Add(self, CharacterEvents::OnCharacterAbilityActive,
+                        Bind<&CharacterAbilities::OnCharacterAbilityActive>(this));
 }
 
 void CharacterAbilities::OnStart()
@@ -91,11 +90,7 @@ void CharacterAbilities::OnDestroy()
     for (const std::unique_ptr<Ability>& a : m_Abilities) {
         a->OnDestroy();
     }
-    if (m_subscribed) {
-        EventHandler::Unsubscribe(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
-                                  Bind<&CharacterAbilities::OnCharacterAbilityActive>(this));
-        m_subscribed = false;
-    }
+    m_subscriptions.Clear();
 }
 
 // --- starting and stopping ---------------------------------------------------------------------
@@ -147,7 +142,7 @@ bool CharacterAbilities::TryStartAbility(Ability* ability, bool force)
     ability->m_isActive = true;
     ability->OnAbilityStarted();
     ability->m_inputIndex = -1;
-    EventHandler::Execute<Ability*, bool>(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
                                           ability, true);
     return true;
 }
@@ -173,7 +168,7 @@ bool CharacterAbilities::TryStopAbility(Ability* ability, bool force)
     if (auto it = std::find(m_active.begin(), m_active.end(), ability); it != m_active.end()) {
         m_active.erase(it);
     }
-    EventHandler::Execute<Ability*, bool>(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAbilityActive,
                                           ability, false);
     if (animated) {
         // The animation shows the last-started ability that still has a state.

@@ -26,6 +26,7 @@
 //
 // No pass allocates; abilities may start and stop others from inside any hook.
 #include "src/character/abilities/Ability.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/animation/AnimationReceivers.h"
 #include "engine/core/Component.h"
@@ -108,7 +109,7 @@ private:
 
     std::vector<Ability*> m_active;
     Engine::Ref<AnimatorMonitor> m_animatorMonitor;
-    bool m_subscribed = false;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Controller::Character::Abilities

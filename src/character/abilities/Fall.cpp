@@ -18,7 +18,12 @@ void Fall::OnDestroy() { Listen(false); }
 
 void Fall::Listen(bool listen)
 {
-    m_grounded.Set<&Fall::OnGroundedChanged>(this, listen ? CharacterObject() : nullptr, listen);
+    if (listen) {
+        m_grounded.Add(CharacterObject(), CharacterEvents::OnCharacterIsGroundedChanged,
+                       Corekit::Bind<&Fall::OnGroundedChanged>(this));
+    } else {
+        m_grounded.Clear();   // by handle: the character object may already be gone
+    }
 }
 
 bool Fall::CanStartAbility()

@@ -8,7 +8,7 @@
 // from the character's root finds no solid object within m_MinFallHeight, so stepping off a
 // kerb is not a fall. Stops on landing (the grounded event, or CanStopAbility = grounded).
 #include "src/character/abilities/Ability.h"
-#include "src/character/abilities/GroundedSubscription.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/core/Handle.h"
 
@@ -31,7 +31,7 @@ private:
     void OnGroundedChanged(bool grounded);
     void Listen(bool listen);
 
-    GroundedSubscription m_grounded;
+    Corekit::Subscriptions m_grounded;
 };
 
 } // namespace Controller::Character::Abilities

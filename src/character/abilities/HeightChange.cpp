@@ -11,7 +11,7 @@ namespace Controller::Character::Abilities {
 void HeightChange::AdjustHeight(float amount)
 {
     if (Engine::SceneObject* character = CharacterObject()) {
-        Corekit::EventHandler::Execute<float>(Corekit::EventScope(character), CharacterEvents::OnHeightChangeAdjustHeight,
+        Corekit::EventHandler::Execute(Corekit::EventScope(character), CharacterEvents::OnHeightChangeAdjustHeight,
                                               amount);
     }
 }

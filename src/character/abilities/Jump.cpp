@@ -31,7 +31,12 @@ void Jump::OnDestroy()
 
 void Jump::Listen(bool listen)
 {
-    m_grounded.Set<&Jump::OnGroundedChanged>(this, listen ? CharacterObject() : nullptr, listen);
+    if (listen) {
+        m_grounded.Add(CharacterObject(), CharacterEvents::OnCharacterIsGroundedChanged,
+                       Bind<&Jump::OnGroundedChanged>(this));
+    } else {
+        m_grounded.Clear();   // by handle: the character object may already be gone
+    }
 }
 
 void Jump::CancelCheck()

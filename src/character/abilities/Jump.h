@@ -12,8 +12,8 @@
 // While it runs, Fall cannot start. While the push still rises (external force y above 0.5) the
 // ground snap may not pull the character back down: the step keeps at least the push's share.
 #include "src/character/abilities/Ability.h"
-#include "src/character/abilities/GroundedSubscription.h"
 #include "src/core/Scheduler.h"
+#include "src/core/Subscriptions.h"
 
 namespace Controller::Character::Abilities {
 
@@ -46,7 +46,7 @@ private:
 
     bool m_jumping = false;
     bool m_jumpApplied = false;
-    GroundedSubscription m_grounded;
+    Corekit::Subscriptions m_grounded;
     Corekit::ScheduledEvent m_check;
 };
 

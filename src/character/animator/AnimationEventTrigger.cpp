@@ -1,13 +1,10 @@
 #include "src/character/animator/AnimationEventTrigger.h"
 
-#include "src/core/EventHandler.h"
-
 #include "engine/core/SceneObject.h"
 
 namespace Controller::Character {
 
 using Corekit::Bind;
-using Corekit::EventHandler;
 
 AnimationEventTrigger::~AnimationEventTrigger()
 {
@@ -20,26 +17,24 @@ AnimationEventTrigger::~AnimationEventTrigger()
 
 void AnimationEventTrigger::Listen(bool listen)
 {
+    m_subscription.Clear();
+    if (!listen) {
+        return;
+    }
     const auto handler = Bind<&AnimationEventTrigger::OnAnimationEvent>(this);
-    if (listen == m_subscribed) {
-        return;
-    }
-    m_subscribed = listen;
     if (m_eventScope.IsNull()) {
-        listen ? EventHandler::Subscribe(m_eventName, handler) : EventHandler::Unsubscribe(m_eventName, handler);
-        return;
+        m_subscription.Add(m_eventName, handler);
+    } else {
+        m_subscription.Add(Corekit::EventScope(m_eventScope), m_eventName, handler);
     }
-    const Corekit::EventScope scope(Engine::Ref<Engine::SceneObject>::FromHandle(m_eventScope));
-    listen ? EventHandler::Subscribe(scope, m_eventName, handler) : EventHandler::Unsubscribe(scope, m_eventName, handler);
 }
 
 void AnimationEventTrigger::SubscribeUnsubscribeAnimationEvent(bool reg, Engine::SceneObject* target,
-                                                               std::string_view eventName,
-                                                               const Corekit::Delegate<>& action)
+                                                               Corekit::Event<> event, const Corekit::Delegate<>& action)
 {
     if (reg) {
         Listen(false);
-        m_eventName.assign(eventName);
+        m_eventName = event.name;
         m_eventScope = target ? target->GetHandle() : Engine::Handle{};
         Listen(true);
         if (action) {
@@ -48,9 +43,9 @@ void AnimationEventTrigger::SubscribeUnsubscribeAnimationEvent(bool reg, Engine:
         return;
     }
     const Engine::Handle scope = target ? target->GetHandle() : Engine::Handle{};
-    if (m_subscribed && scope == m_eventScope && eventName == m_eventName) {
+    if (!m_subscription.IsEmpty() && scope == m_eventScope && event.name == m_eventName) {
         Listen(false);
-        m_eventName.clear();
+        m_eventName = {};
         m_eventScope = {};
     }
     if (action) {

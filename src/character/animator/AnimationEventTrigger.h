@@ -8,20 +8,21 @@
 //                                                 Corekit::Bind<&Rifle::OnUseStart>(this));
 //   m_UseEvent.WaitForEvent(false);   // event mode: waits for the event; timed: schedules m_Duration
 //   ...
-//   m_UseEvent.SubscribeUnsubscribeAnimationEvent(false, character, name, sameCallback);
+//   m_UseEvent.SubscribeUnsubscribeAnimationEvent(false, character, sameEvent, sameCallback);
 //
 // A wait completes at most once: on the named event (event mode) or when the timer fires (timed
 // mode), and only while waiting; OnEvent then runs. An event arriving while no wait is in
 // progress is ignored. A timed wait of 0 s completes inside WaitForEvent (the scheduler runs a
 // zero delay at once) and returns no timer. Destroying the trigger cancels its timer and drops
 // its event subscription.
+#include "src/core/Event.h"
 #include "src/core/ListenerList.h"
 #include "src/core/Scheduler.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/core/Handle.h"
 #include "engine/core/Reflected.h"
 
-#include <string>
 #include <string_view>
 
 namespace Engine {
@@ -47,10 +48,10 @@ public:
     bool IsWaiting() const { return m_isWaiting; }
     const Corekit::ScheduledEvent& PendingTimer() const { return m_timer; }
 
-    // register true: listens to eventName on target's channel (the global one for null) and adds
+    // register true: listens to the event on target's channel (the global one for null) and adds
     // action to OnEvent; false undoes both. One event subscription at a time: registering again
     // first drops the previous one.
-    void SubscribeUnsubscribeAnimationEvent(bool reg, Engine::SceneObject* target, std::string_view eventName,
+    void SubscribeUnsubscribeAnimationEvent(bool reg, Engine::SceneObject* target, Corekit::Event<> event,
                                             const Corekit::Delegate<>& action);
     // Starts a wait when reset is true or none is in progress (timed mode: a pending timer is
     // cancelled and m_Duration scheduled). Returns the pending timer (none in event mode).
@@ -68,9 +69,9 @@ private:
 
     bool m_isWaiting = false;
     Corekit::ScheduledEvent m_timer;
-    std::string m_eventName;                       // the subscribed event ("" while none)
+    std::string_view m_eventName;                  // the subscribed event ("" while none)
     Engine::Handle m_eventScope;                   // its channel (null handle: global)
-    bool m_subscribed = false;
+    Corekit::Subscriptions m_subscription;         // at most one
 };
 
 } // namespace Controller::Character

@@ -11,7 +11,7 @@
 //
 // A source announces itself with "OnCharacterAttachLookSource" on the character, raised with
 // the static type ILookSource* (the bus matches argument types exactly):
-//   Corekit::EventHandler::Execute<ILookSource*>(character, CharacterEvents::OnCharacterAttachLookSource, this);
+//   Corekit::EventHandler::Execute(character, CharacterEvents::OnCharacterAttachLookSource, this);
 #include "engine/math/Types.h"
 
 namespace Engine {

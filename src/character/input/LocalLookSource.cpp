@@ -46,10 +46,10 @@ void LocalLookSource::Connect(bool connect)
     auto* list = network ? network->OnSpawned() : nullptr;
     if (connect) {
         if (list) list->Add(spawned);
-        EventHandler::Subscribe(scope, CharacterEvents::OnCharacterSkinChanged, skinChanged);
+        m_subscriptions.Add(scope, CharacterEvents::OnCharacterSkinChanged, skinChanged);
     } else {
         if (list) list->Remove(spawned);
-        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterSkinChanged, skinChanged);
+        m_subscriptions.Clear();
     }
 }
 
@@ -76,7 +76,7 @@ void LocalLookSource::OnCharacterSkinChanged(CharacterSkin* /*skin*/)
             animator && animator->IsHuman() ? animator->GetBoneTransform(Engine::HumanBone::Chest) : nullptr;
         m_LookTransform = chest ? chest : &GetTransform();
     }
-    EventHandler::Execute<ILookSource*>(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAttachLookSource,
+    EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterAttachLookSource,
                                         this);
 }
 

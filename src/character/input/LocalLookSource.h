@@ -7,6 +7,7 @@
 //
 //   "components": [{"type": "LocalLookSource", "m_LookDistance": 1000, "m_PositionOffset": [0, 1, 0]}]
 #include "src/character/input/ILookSource.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -42,6 +43,7 @@ private:
 
     Engine::Ref<Engine::Component> m_networkCharacter;   // the INetworkCharacter component
     bool m_leaving = false;                              // owned: destroyed at the end of the frame
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Controller::Character

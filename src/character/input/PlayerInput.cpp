@@ -10,22 +10,13 @@ namespace Controller::Character {
 using Corekit::Bind;
 using Corekit::EventHandler;
 
-void PlayerInput::OnCreate() { Connect(true); }
-void PlayerInput::OnDestroy() { Connect(false); }
-
-void PlayerInput::Connect(bool connect)
+void PlayerInput::OnCreate()
 {
-    const Corekit::EventScope scope(GetSceneObject());
-    const auto death = Bind<&PlayerInput::OnDeath>(this);
-    const auto revive = Bind<&PlayerInput::OnRevive>(this);
-    if (connect) {
-        EventHandler::Subscribe(scope, CharacterEvents::OnCharacterDeath, death);
-        EventHandler::Subscribe(scope, CharacterEvents::OnCharacterRevive, revive);
-    } else {
-        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterDeath, death);
-        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterRevive, revive);
-    }
+    m_subscriptions.Add(GetSceneObject(), CharacterEvents::OnCharacterDeath, Bind<&PlayerInput::OnDeath>(this));
+    m_subscriptions.Add(GetSceneObject(), CharacterEvents::OnCharacterRevive, Bind<&PlayerInput::OnRevive>(this));
 }
+
+void PlayerInput::OnDestroy() { m_subscriptions.Clear(); }
 
 void PlayerInput::OnDeath(const DamageData& /*damageData*/)
 {

@@ -16,6 +16,7 @@
 #include "src/character/DamageData.h"
 #include "src/character/input/IPlayerInput.h"
 #include "src/character/network/NetworkCharacter.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/core/Component.h"
 
@@ -43,11 +44,11 @@ protected:
     virtual void OnRevive();
 
 private:
-    void Connect(bool connect);
     void Refresh() { SetEnabled(!m_dead && !m_paused); }
 
     bool m_dead = false;
     bool m_paused = false;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 class TouchControlsInput final : public PlayerInput {

@@ -19,21 +19,15 @@ void CapsuleColliderPositioner::OnCreate()
     m_CapsuleCollider = GetSceneObject().GetComponent<Engine::CapsuleCollider>();
     m_character = GetSceneObject().GetComponentInParent<BaseCharacter>(true);
     if (BaseCharacter* character = m_character.Get()) {
-        m_scope = &character->GetSceneObject();
-        m_subscribed = true;
-        EventHandler::Subscribe(Corekit::EventScope(m_scope), CharacterEvents::OnHeightChangeAdjustHeight,
-                                Bind<&CapsuleColliderPositioner::AdjustCapsuleColliderHeight>(this));
+        m_subscriptions.Add(character->GetSceneObject(), CharacterEvents::OnHeightChangeAdjustHeight,
+                            Bind<&CapsuleColliderPositioner::AdjustCapsuleColliderHeight>(this));
     }
 }
 
 void CapsuleColliderPositioner::OnDestroy()
 {
-    if (m_subscribed) {
-        // By handle: the character's object may be going in the same destruction.
-        m_subscribed = false;
-        EventHandler::Unsubscribe(Corekit::EventScope(m_scope), CharacterEvents::OnHeightChangeAdjustHeight,
-                                  Bind<&CapsuleColliderPositioner::AdjustCapsuleColliderHeight>(this));
-    }
+    // By handle: the character's object may be going in the same destruction.
+    m_subscriptions.Clear();
 }
 
 void CapsuleColliderPositioner::AdjustCapsuleColliderHeight(float amount)

@@ -4,6 +4,8 @@
 // keeping the bottom of the capsule where it is. Sits on the capsule's scene object.
 //
 //   positioner.AdjustCapsuleColliderHeight(-0.6f);   // centre.y -= 0.3, height -= 0.6
+#include "src/core/Subscriptions.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 
@@ -27,8 +29,7 @@ public:
 private:
     Engine::Ref<Engine::CapsuleCollider> m_CapsuleCollider;
     Engine::Ref<BaseCharacter> m_character;
-    Engine::Ref<Engine::SceneObject> m_scope;   // the character's object, for the unsubscribe
-    bool m_subscribed = false;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Controller::Character

@@ -138,24 +138,13 @@ void CharacterLocomotion::OnCreate()
     if (Engine::PhysicsBody* body = m_body.Get()) {
         body->SetSolverVelocityIterations(10);
     }
-    Connect(true);
+    m_subscriptions.Add(GetSceneObject(), CharacterEvents::OnPerspectiveChanged,
+                        Bind<&CharacterLocomotion::OnPerspectiveChanged>(this));
+    m_subscriptions.Add(GetSceneObject(), CharacterEvents::OnCharacterAttachLookSource,
+                        Bind<&CharacterLocomotion::OnAttachLookSource>(this));
 }
 
-void CharacterLocomotion::OnDestroy() { Connect(false); }
-
-void CharacterLocomotion::Connect(bool connect)
-{
-    const Corekit::EventScope scope(GetSceneObject());
-    const auto perspective = Bind<&CharacterLocomotion::OnPerspectiveChanged>(this);
-    const auto lookSource = Bind<&CharacterLocomotion::OnAttachLookSource>(this);
-    if (connect) {
-        EventHandler::Subscribe(scope, CharacterEvents::OnPerspectiveChanged, perspective);
-        EventHandler::Subscribe(scope, CharacterEvents::OnCharacterAttachLookSource, lookSource);
-    } else {
-        EventHandler::Unsubscribe(scope, CharacterEvents::OnPerspectiveChanged, perspective);
-        EventHandler::Unsubscribe(scope, CharacterEvents::OnCharacterAttachLookSource, lookSource);
-    }
-}
+void CharacterLocomotion::OnDestroy() { m_subscriptions.Clear(); }
 
 void CharacterLocomotion::OnPerspectiveChanged(bool isFirstPerson)
 {

@@ -49,6 +49,7 @@
 // penetration pass hit only m_CollisionLayerMask. Per step: at most three rays, three sphere
 // casts, two overlaps with their penetration tests; no allocation.
 #include "src/character/locomotion/MovementType.h"
+#include "src/core/Subscriptions.h"
 
 #include "engine/animation/AnimationReceivers.h"
 #include "engine/physics/Collider.h"
@@ -176,7 +177,6 @@ public:
     void OnAnimatorMove() override;
 
 private:
-    void Connect(bool connect);
     void OnPerspectiveChanged(bool isFirstPerson);
     void OnAttachLookSource(ILookSource* lookSource);
     bool CanMoveBody() const;   // owner or server
@@ -216,6 +216,7 @@ private:
     Engine::Ref<CharacterHealth> m_health;
     std::vector<Engine::Ref<Engine::Collider>> m_colliders;
     std::array<Engine::Collider*, 8> m_overlaps{};   // scratch of the penetration pass
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace Controller::Character

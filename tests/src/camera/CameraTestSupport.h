@@ -156,9 +156,9 @@ protected:
 
     // Listens to a character event for the life of the fixture.
     template <typename... Ts>
-    void Listen(const Engine::SceneObject& scope, std::string_view name, std::function<void(Ts...)>& fn)
+    void Listen(const Engine::SceneObject& scope, Corekit::Event<Ts...> event, std::function<void(Ts...)>& fn)
     {
-        Corekit::EventHandler::Subscribe(Corekit::EventScope(scope), name, Corekit::Delegate<Ts...>::FromCallable(fn));
+        Corekit::EventHandler::Subscribe(Corekit::EventScope(scope), event, Corekit::Delegate<Ts...>::FromCallable(fn));
     }
 
     void Advance(float seconds)

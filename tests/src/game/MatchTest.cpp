@@ -57,7 +57,7 @@ protected:
         int count = 0;
         void operator()() { ++count; }
     };
-    void Listen(std::string_view name, Counter& counter) { EventHandler::Subscribe(name, Delegate<>::FromCallable(counter)); }
+    void Listen(Corekit::Event<> event, Counter& counter) { EventHandler::Subscribe(event, Delegate<>::FromCallable(counter)); }
 
     std::vector<BaseCharacter*> LiveCharacters() const
     {

@@ -189,7 +189,7 @@ TEST_F(AnimatorMonitorTest, ClipEventsAreRaisedOnceByTheModelInUse)
     int botRaised = 0;
     auto onPlayer = [&] { ++playerRaised; };
     auto onBot = [&] { ++botRaised; };
-    const std::string_view name = AnimatorEvents::OnAnimatorItemReloadComplete;
+    const std::string_view name = AnimatorEvents::OnAnimatorItemReloadComplete.name;
     Corekit::EventHandler::Subscribe(Corekit::EventScope(player.GetSceneObject()), name,
                                      Corekit::Delegate<>::FromCallable(onPlayer));
     Corekit::EventHandler::Subscribe(Corekit::EventScope(bot.GetSceneObject()), name,
@@ -241,7 +241,7 @@ TEST_F(AnimatorMonitorTest, AClipsEventReachesTheMonitorThroughTheAnimator)
     clip.m_Length = 1.0f;
     clip.m_Events.push_back({});
     clip.m_Events.back().m_Time = 0.25f;
-    clip.m_Events.back().m_Name = "ExecuteEvent:" + std::string(AnimatorEvents::OnCharacterAnimatorClimbingComplete);
+    clip.m_Events.back().m_Name = "ExecuteEvent:" + std::string(AnimatorEvents::OnCharacterAnimatorClimbingComplete.name);
     Engine::AnimatorController controller;
     controller.m_Layers.emplace_back();
     controller.m_Layers.back().m_States.emplace_back();
