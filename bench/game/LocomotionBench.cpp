@@ -33,10 +33,11 @@ using namespace Engine;
 class WanderHandler final : public Controller::Character::CharacterLocomotionHandler {
 public:
     float turnRate = 30.0f;   // degrees per second
+    float forward = 1.0f;     // 0 stands still
 
     void OnPhysicsStep() override
     {
-        m_forward = 1.0f;
+        m_forward = forward;
         m_yaw += turnRate * Time::DeltaTime();
         CharacterLocomotionHandler::OnPhysicsStep();
     }
@@ -86,41 +87,63 @@ void RegisterTypes()
     (void)registered;
 }
 
+// A bot of the shipped template at `at`, its handler replaced by a wandering one.
+WanderHandler* SpawnWanderer(World& world, const Template& bot, const Vec3& at, float yaw, float turnRate)
+{
+    SceneObject& o = world.Instantiate(bot.GetRoot(), at, Math::Euler(0, yaw, 0));
+    if (auto* handler = o.GetComponent<Controller::Character::CharacterLocomotionHandler>()) {
+        world.DestroyImmediate(*handler);
+    }
+    auto& wander = o.AddComponent<WanderHandler>();
+    wander.turnRate = turnRate;
+    wander.Rotate(yaw);
+    return &wander;
+}
+
+// The arena, its physics and the bot template, for one benchmark run.
+struct Arena {
+    bool registered = (RegisterTypes(), true);
+    Log::ScopedCapture quiet;
+    AssetStore store{FIVEFOLD_ASSETS_DIR};
+    World world;
+    PhysicsWorld physics{world};
+    const Template* bot = nullptr;
+
+    explicit Arena(benchmark::State& state)
+    {
+        BuildArena(world);
+        bot = store.LoadTemplate("Characters/Bot");
+        if (!bot) {
+            state.SkipWithError("Characters/Bot did not load");
+        }
+    }
+    void Settle()   // everyone on the ground and under way, the step's buffers at their size
+    {
+        for (int i = 0; i < 500; ++i) {
+            world.Step(Time::FixedDeltaTime());
+        }
+    }
+};
+
 void BM_Locomotion_Step(benchmark::State& state)
 {
-    RegisterTypes();
-    Log::ScopedCapture quiet;
-    AssetStore store(FIVEFOLD_ASSETS_DIR);
-    const Template* bot = store.LoadTemplate("Characters/Bot");
-    if (!bot) {
-        state.SkipWithError("Characters/Bot did not load");
+    Arena arena(state);
+    if (!arena.bot) {
         return;
     }
-
-    World world;
-    PhysicsWorld physics(world);
-    BuildArena(world);
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         // A ring of spawn points between the crates, facing every way.
         const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(count);
         const float radius = 4.0f + 12.0f * static_cast<float>(i % 5) / 4.0f;
         const Vec3 at = Math::Euler(0, angle, 0) * Vec3(0, 0, radius) + Vec3(0, 0.05f, 0);
-        SceneObject& o = world.Instantiate(bot->GetRoot(), at, Math::Euler(0, angle, 0));
-        if (auto* handler = o.GetComponent<Controller::Character::CharacterLocomotionHandler>()) {
-            world.DestroyImmediate(*handler);
-        }
-        auto& wander = o.AddComponent<WanderHandler>();
-        wander.turnRate = 20.0f + 5.0f * static_cast<float>(i % 7);
-        wander.Rotate(angle);
+        SpawnWanderer(arena.world, *arena.bot, at, angle, 20.0f + 5.0f * static_cast<float>(i % 7));
     }
-    for (int i = 0; i < 500; ++i) {   // settle: everyone under way, the step's buffers at their size
-        world.Step(Time::FixedDeltaTime());
-    }
+    arena.Settle();
 
     const std::uint64_t before = AllocCounter::Count();
     for (auto _ : state) {
-        world.Step(Time::FixedDeltaTime());   // exactly one physics step
+        arena.world.Step(Time::FixedDeltaTime());   // exactly one physics step
     }
     AllocCounter::Report(state, before);
     state.counters["characters"] = static_cast<double>(count);
@@ -128,5 +151,29 @@ void BM_Locomotion_Step(benchmark::State& state)
         static_cast<double>(state.iterations()) * static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Locomotion_Step)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+
+// One character's ground and wall queries: a single bot in the arena, standing (0) or walking
+// about it (1). One iteration is one physics step; with one body the Bullet step is small, so
+// the figure is mostly the character's probes.
+void BM_Locomotion_Probe(benchmark::State& state)
+{
+    Arena arena(state);
+    if (!arena.bot) {
+        return;
+    }
+    WanderHandler* wanderer = SpawnWanderer(arena.world, *arena.bot, Vec3(2.0f, 0.05f, 3.0f), 40.0f, 25.0f);
+    const bool walking = state.range(0) != 0;
+    wanderer->forward = walking ? 1.0f : 0.0f;
+    wanderer->turnRate = walking ? 25.0f : 0.0f;
+    arena.Settle();
+
+    const std::uint64_t before = AllocCounter::Count();
+    for (auto _ : state) {
+        arena.world.Step(Time::FixedDeltaTime());
+    }
+    AllocCounter::Report(state, before);
+}
+BENCHMARK(BM_Locomotion_Probe)->ArgName("walking")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -68,6 +68,12 @@ int OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*>
     return world ? world->OverlapSphereNonAlloc(center, radius, results, layerMask, triggers) : 0;
 }
 
+std::uint64_t GetQueryRevision(std::uint32_t layerMask)
+{
+    PhysicsWorld* world = CurrentWorld();
+    return world ? world->GetQueryRevision(layerMask) : 0;
+}
+
 Vec3 GetGravity()
 {
     PhysicsWorld* world = CurrentWorld();

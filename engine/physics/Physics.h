@@ -43,6 +43,9 @@ inline bool ComputePenetration(const Collider& a, const Vec3& posA, const Quat& 
     return PhysicsWorld::ComputePenetration(a, posA, rotA, b, posB, rotB, direction, distance);
 }
 
+// See PhysicsWorld::GetQueryRevision; 0 without a physics world.
+std::uint64_t GetQueryRevision(std::uint32_t layerMask);
+
 Vec3 GetGravity();
 void SetGravity(const Vec3& gravity);
 bool GetQueriesHitTriggers();

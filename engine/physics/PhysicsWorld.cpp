@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Engine {
 
@@ -120,6 +121,7 @@ void AddObject(Backend& be, btCollisionObject& object, ObjectRecord& record, con
     } else {
         be.world.addCollisionObject(&object, group, mask);
     }
+    be.Touch(record);
 }
 
 void RefreshFilter(Backend& be, btCollisionObject& object, const ObjectRecord& record,
@@ -424,6 +426,7 @@ void PhysicsWorld::Unregister(PhysicsBody& body)
     Access::StoredAngularVelocity(body) = FromBt(p->rigid->getAngularVelocity()) * Math::Rad2Deg;
     if (p->inWorld) {
         be.world.removeRigidBody(p->rigid.get());
+        be.Touch(p->record);
     }
     Access::Proxy(body) = nullptr;
     Access::Owner(body) = nullptr;
@@ -476,10 +479,12 @@ void PhysicsWorld::RefreshBodyShape(BodyProxy& p)
         layers |= child->layerBit;
     }
     p.compound->recalculateLocalAabb();
+    const std::uint32_t before = p.record.layers;
     if (layers != p.record.layers) {
         p.record.layers = layers;
         RefreshFilter(be, *p.rigid, p.record, m_layerMasks);
     }
+    be.Touch(p.record, before);
     UpdateMassProperties(p);
     // Cached contacts name children by index; drop them so that none points at the wrong one.
     if (btBroadphaseProxy* handle = p.rigid->getBroadphaseHandle()) {
@@ -602,6 +607,7 @@ void PhysicsWorld::AttachCollider(ColliderProxy& p)
             AddObject(be, *batch.object, batch.record, m_layerMasks);
         } else {
             be.world.updateSingleAabb(batch.object.get());
+            be.Touch(batch.record);
         }
         return;
     }
@@ -631,11 +637,13 @@ void PhysicsWorld::DetachCollider(ColliderProxy& p)
     Backend& be = *m_backend;
     if (p.object) {
         be.world.removeCollisionObject(p.object.get());
+        be.Touch(p.record);
         p.object.reset();
         p.record = ObjectRecord{};
     } else if (p.batch) {
         StaticBatch& batch = *p.batch;
         RemoveCompoundChild(*batch.compound, batch.record, p.childIndex);
+        be.Touch(batch.record);
         if (batch.record.children.empty()) {
             be.world.removeCollisionObject(batch.object.get());
             batch.inWorld = false;
@@ -693,12 +701,14 @@ void PhysicsWorld::SyncCollider(ColliderProxy& p)
     if (p.object) {
         p.object->setWorldTransform(pose);
         be.world.updateSingleAabb(p.object.get());
+        be.Touch(p.record);
     } else if (p.body && p.childIndex >= 0) {
         const btTransform local = PoseOf(p.body->body->GetTransform()).inverse() * pose;
         if (!SamePose(local, p.localPose)) {
             p.localPose = local;
             p.body->compound->updateChildTransform(p.childIndex, local, true);
             be.world.updateSingleAabb(p.body->rigid.get());
+            be.Touch(p.body->record);
         }
     }
 }
@@ -908,6 +918,7 @@ void PhysicsWorld::TeleportBody(PhysicsBody& body)
     p->rigid->setInterpolationWorldTransform(pose);
     p->version = body.GetTransform().GetVersion();
     m_backend->world.updateSingleAabb(p->rigid.get());
+    m_backend->Touch(p->record);
     if (!p->kinematic) {
         p->rigid->activate(true);
     }
@@ -947,6 +958,9 @@ int PhysicsWorld::SyncAll(bool applyMoves)
             Access::HasMoveRotation(body) = false;
             t.SetPositionAndRotation(position, rotation);
             const btTransform target = ToBt(position, rotation);
+            if (!(target == p.rigid->getWorldTransform())) {
+                be.Touch(p.record);   // a move to where it stands changes nothing a query sees
+            }
             p.rigid->setWorldTransform(target);
             if (!p.kinematic) {
                 p.rigid->setInterpolationWorldTransform(target);
@@ -984,6 +998,12 @@ int PhysicsWorld::SyncAll(bool applyMoves)
 
 void PhysicsWorld::SyncTransforms() { SyncAll(false); }
 
+std::uint64_t PhysicsWorld::GetQueryRevision(std::uint32_t layerMask)
+{
+    FlushPendingAttach();
+    return m_backend->Revision(layerMask);
+}
+
 void PhysicsWorld::PhysicsStep(World& /*world*/, float dt)
 {
     Backend& be = *m_backend;
@@ -1003,6 +1023,7 @@ void PhysicsWorld::PhysicsStep(World& /*world*/, float dt)
         const btTransform& pose = p.rigid->getWorldTransform();
         p.body->GetTransform().SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         be.written.push_back(&p);
+        be.Touch(p.record);
     }
     for (BodyProxy* p : be.written) {
         p->version = p->body->GetTransform().GetVersion();

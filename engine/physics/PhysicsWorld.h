@@ -102,6 +102,10 @@ public:
 
     // Pushes transform and collider changes to the simulation without stepping.
     void SyncTransforms();
+    // Moves on whenever a collider on one of these layers is added, removed, moved or reshaped
+    // in the simulation. While it stands still, a query limited to these layers (and shorter
+    // than the world is wide) gives the same answer: callers can keep the last one.
+    std::uint64_t GetQueryRevision(std::uint32_t layerMask);
 
     // --- statistics (tests, the developer overlay) ---------------------------------------------
     int GetColliderCount() const;

@@ -14,7 +14,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +64,7 @@ struct ObjectRecord {
     std::uint32_t layers = 0;               // union of the colliders' layers
     bool isStatic = false;
     bool isTrigger = false;
+    std::uint64_t changed = 0;              // Backend::clock at its last pose, shape or membership change
 
     ColliderProxy* Resolve(int childIndex) const
     {
@@ -159,6 +162,28 @@ struct Backend {
     std::vector<ColliderProxy*> pendingAttach;
     std::vector<BodyProxy*> written;                  // scratch of the write-back pass
     ContactTracker contacts;
+
+    // What queries can see changes only through Touch: every add, remove, move or reshape of a
+    // Bullet object stamps the object and its layers with the next tick of a clock.
+    // The clock is shared by every physics world, so that no two worlds hand out one revision.
+    std::array<std::uint64_t, 32> layerChanged{};
+    void Touch(ObjectRecord& record, std::uint32_t extraLayers = 0)
+    {
+        static std::atomic<std::uint64_t> clock{0};
+        const std::uint64_t now = clock.fetch_add(1, std::memory_order_relaxed) + 1;
+        record.changed = now;
+        for (std::uint32_t bits = record.layers | extraLayers; bits != 0; bits &= bits - 1) {
+            layerChanged[static_cast<std::size_t>(__builtin_ctz(bits))] = now;
+        }
+    }
+    std::uint64_t Revision(std::uint32_t layerMask) const
+    {
+        std::uint64_t newest = 0;
+        for (std::uint32_t bits = layerMask; bits != 0; bits &= bits - 1) {
+            newest = std::max(newest, layerChanged[static_cast<std::size_t>(__builtin_ctz(bits))]);
+        }
+        return newest;
+    }
 };
 
 } // namespace Engine::PhysicsDetail

@@ -62,6 +62,15 @@ std::string QualifiedName(std::type_index type)
     return type.name();
 }
 
+// The probes' sweep: a sphere that ignores triggers.
+SweepAnswer Sweep(const SweepQuestion& q)
+{
+    SweepAnswer answer;
+    answer.hit = Engine::Physics::SphereCast(q.origin, q.radius, q.direction, answer.info, q.length, q.layers,
+                                             Engine::QueryTriggers::Ignore);
+    return answer;
+}
+
 float HeadingOf(const Quat& rotation)
 {
     return Engine::Math::Repeat(Engine::Math::EulerAngles(rotation).y, 360.0f);
@@ -261,9 +270,9 @@ bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
     // Every layer but the capsule's own: the probe starts inside the capsule, and Bullet would
     // measure that overlap in depth (tens of microseconds) only for the query to drop it.
     const std::uint32_t layers = Engine::LayerMask::All & ~Engine::LayerMask::Of(capsule->GetLayer());
-    Engine::RaycastHit hit;
-    return Engine::Physics::SphereCast(capsule->GetWorldCenter(), probeRadius, -capsule->GetTransform().Up(), hit,
-                                       length, layers, Engine::QueryTriggers::Ignore);
+    const SweepQuestion question{capsule->GetWorldCenter(), -capsule->GetTransform().Up(), probeRadius, length, layers};
+    auto& memo = touchGround ? m_probes.touching : m_probes.grounded;
+    return memo.Get(question, layers, [&] { return Sweep(question); }).hit;
 }
 
 void CharacterLocomotion::UpdatePosition(bool isInputAllowed)
@@ -376,12 +385,12 @@ void CharacterLocomotion::SnapToGround()
     }
     const float radius = capsule->GetRadius();
     const Vec3 origin = Position() + capsule->GetTransform().Up() * radius;
-    Engine::RaycastHit hit;
-    if (!Engine::Physics::SphereCast(origin, radius - 0.025f, -GetTransform().Up(), hit, m_Stickness,
-                                     m_CollisionLayerMask, Engine::QueryTriggers::Ignore)) {
+    const SweepQuestion question{origin, -GetTransform().Up(), radius - 0.025f, m_Stickness, m_CollisionLayerMask};
+    const SweepAnswer& answer = m_probes.snapping.Get(question, question.layers, [&] { return Sweep(question); });
+    if (!answer.hit) {
         return;
     }
-    const float offset = hit.point.y - Position().y;
+    const float offset = answer.info.point.y - Position().y;
     if (offset < 0.02f) {
         m_movementDirection.y += offset;
     }
@@ -394,22 +403,39 @@ void CharacterLocomotion::ResolvePenetration(Vec3& position)
         return;   // no body capsule (or it is switched off, as for a ragdoll)
     }
     const Engine::Transform& capsuleTransform = capsule->GetTransform();
+    const PenetrationQuestion question{position,
+                                       Position(),
+                                       capsuleTransform.GetPosition(),
+                                       capsuleTransform.GetRotation(),
+                                       capsuleTransform.GetLossyScale(),
+                                       capsule->GetShape(),
+                                       m_CollisionLayerMask};
+    position = m_probes.penetration.Get(question, question.layers, [&] {
+        Vec3 resolved = position;
+        PushOutOfScenery(*capsule, resolved);
+        return resolved;
+    });
+}
+
+void CharacterLocomotion::PushOutOfScenery(const Engine::CapsuleCollider& capsule, Vec3& position)
+{
+    const Engine::Transform& capsuleTransform = capsule.GetTransform();
     const Vec3 offset = capsuleTransform.GetPosition() - Position();
-    const float reach = capsule->GetHeight() * 0.5f + PenetrationMargin;
+    const float reach = capsule.GetHeight() * 0.5f + PenetrationMargin;
     for (int pass = 0; pass < PenetrationPasses; ++pass) {
         const Vec3 moved = position - Position();
-        const int count = Engine::Physics::OverlapSphereNonAlloc(capsule->GetWorldCenter() + moved, reach, m_overlaps,
+        const int count = Engine::Physics::OverlapSphereNonAlloc(capsule.GetWorldCenter() + moved, reach, m_overlaps,
                                                                   m_CollisionLayerMask, Engine::QueryTriggers::Ignore);
         bool pushed = false;
         for (int i = 0; i < count; ++i) {
             const Engine::Collider* other = m_overlaps[static_cast<std::size_t>(i)];
-            if (other == capsule || (m_body && other->GetAttachedBody() == m_body.Get())) {
+            if (other == &capsule || (m_body && other->GetAttachedBody() == m_body.Get())) {
                 continue;   // the character's own colliders
             }
             Vec3 direction;
             float depth = 0.0f;
             const Engine::Transform& t = other->GetTransform();
-            if (Engine::Physics::ComputePenetration(*capsule, position + offset, capsuleTransform.GetRotation(), *other,
+            if (Engine::Physics::ComputePenetration(capsule, position + offset, capsuleTransform.GetRotation(), *other,
                                                     t.GetPosition(), t.GetRotation(), direction, depth)) {
                 position += direction * depth;
                 pushed = true;

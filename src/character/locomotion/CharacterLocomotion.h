@@ -47,8 +47,10 @@
 // Probes (all ignore triggers): the grounded probe hits every layer but the capsule's own (so
 // other characters on that layer do not ground it); the wall rays, the snapping probe and the
 // penetration pass hit only m_CollisionLayerMask. Per step: at most three rays, three sphere
-// casts, two overlaps with their penetration tests; no allocation.
+// casts, two overlaps with their penetration tests; no allocation. The sphere casts and the
+// penetration pass keep their last answers (ProbeMemo): a character at rest asks nothing new.
 #include "src/character/locomotion/MovementType.h"
+#include "src/character/locomotion/ProbeMemo.h"
 #include "src/core/Subscriptions.h"
 
 #include "engine/animation/AnimationReceivers.h"
@@ -184,6 +186,7 @@ private:
     void ApplyGravity();
     void SnapToGround();
     void ResolvePenetration(Engine::Vec3& position);
+    void PushOutOfScenery(const Engine::CapsuleCollider& capsule, Engine::Vec3& position);
 
     bool m_isGrounded = false;
     float m_yaw = 0.0f;
@@ -217,6 +220,7 @@ private:
     std::vector<Engine::Ref<Engine::Collider>> m_colliders;
     std::array<Engine::Collider*, 8> m_overlaps{};   // scratch of the penetration pass
     Corekit::Subscriptions m_subscriptions;
+    LocomotionProbes m_probes;                        // answers kept while the question stands
 };
 
 } // namespace Controller::Character

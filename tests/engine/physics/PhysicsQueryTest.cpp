@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -223,6 +224,71 @@ TEST_F(PhysicsQuery, FacadeAnswersThroughTheCurrentWorld)
     // "As far as a float goes" still measures hits to the millimetre.
     ASSERT_TRUE(Physics::Raycast({0, 0, -100}, Vec3(0, 0, 1), hit, std::numeric_limits<float>::max(), LayerMask::Of(8)));
     EXPECT_NEAR(hit.distance, 105.5f, 1e-3f);
+}
+
+} // namespace
+
+namespace {
+
+// The revision of a set of layers moves with whatever a query on them could see, and only then.
+class QueryRevision : public PhysicsTest::Scene {
+protected:
+    void SetUp() override
+    {
+        ground = &Box({0, -0.5f, 0}, {10, 1, 10}, 0);
+        other = &Box({0, 2, 0}, Vec3(1), 8);
+        kinematic = &Ball({3, 1, 0}, 0.5f, true, 0);
+        falling = &Ball({0, 5, 0}, 0.5f, false, 9);
+        Steps(1);
+    }
+    BoxCollider* ground = nullptr;
+    BoxCollider* other = nullptr;
+    PhysicsBody* kinematic = nullptr;
+    PhysicsBody* falling = nullptr;
+};
+
+TEST_F(QueryRevision, MovesWithEveryChangeOnItsLayersOnly)
+{
+    struct Case {
+        const char* change;
+        std::uint32_t layers;
+        bool moves;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a step with nothing changed", LayerMask::Of(0), false, [&] { Steps(1); }},
+        {"a kinematic move to where it stands", LayerMask::Of(0), false,
+         [&] { kinematic->MovePosition(kinematic->GetPosition()); Steps(1); }},
+        {"a kinematic move", LayerMask::Of(0), true, [&] { kinematic->MovePosition({3, 1, 1}); Steps(1); }},
+        {"a falling body elsewhere", LayerMask::Of(0), false, [&] { Steps(1); }},
+        {"a falling body", LayerMask::Of(9), true, [&] { Steps(1); }},
+        {"a moved box on another layer", LayerMask::Of(0), false,
+         [&] { other->GetTransform().SetPosition({0, 3, 0}); Steps(1); }},
+        {"a moved box", LayerMask::Of(8), true, [&] { other->GetTransform().SetPosition({0, 4, 0}); Steps(1); }},
+        {"a resized box", LayerMask::Of(0), true, [&] { ground->SetSize({12, 1, 12}); Steps(1); }},
+        {"a new box", LayerMask::Of(0), true, [&] { Box({4, 0, 4}, Vec3(1), 0); }},
+        {"a new box on another layer", LayerMask::Of(0), false, [&] { Box({4, 0, 4}, Vec3(1), 8); }},
+        {"a disabled box", LayerMask::Of(0), true, [&] { ground->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::uint64_t before = physics.GetQueryRevision(c.layers);
+        c.act();
+        EXPECT_EQ(physics.GetQueryRevision(c.layers) != before, c.moves);
+    }
+}
+
+TEST_F(QueryRevision, TwoWorldsBuiltAlikeDoNotShareARevision)
+{
+    // A caller that kept an answer from one world must not take it for the other's.
+    std::uint64_t revisions[2] = {};
+    for (std::uint64_t& revision : revisions) {
+        World world;
+        PhysicsWorld physics(world);
+        world.CreateObject("Box").AddComponent<BoxCollider>();
+        revision = physics.GetQueryRevision(LayerMask::All);
+    }
+    EXPECT_NE(revisions[0], revisions[1]);
 }
 
 } // namespace
