@@ -12,7 +12,7 @@ if(FIVEFOLD_SANITIZE)
     target_link_options(fivefold_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 
-# fivefold_add_sources(<target> <folder>...): every .cpp below the folders, so that a new file
+# fivefold_glob_sources(<out-var> <folder>...): every .cpp below the folders, so that a new file
 # needs no edit of a CMakeLists.
 function(fivefold_glob_sources out)
     set(files)

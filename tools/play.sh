@@ -1,13 +1,9 @@
 #!/bin/sh
-# Builds the game (release) and starts it. Extra arguments go to the game.
+# Builds the game (release, only the game and what it needs) and starts it. Extra arguments go to
+# the game. Without a display the game itself says how to run it headless.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
-    echo "No display found. To run the game headless (no window), use:"
-    echo "  build/release/bin/fivefold -batchmode -nographics --frames 600"
-    exit 1
-fi
+cmake --build --preset release -j "$(nproc)" --target fivefold
 exec build/release/bin/fivefold "$@"

@@ -21,8 +21,14 @@ TEST(LaunchScreenshot, SixtyFramesOfTheLaunchSceneMakeARealPicture)
     }
     const std::string shot = ::testing::TempDir() + "fivefold-launch.png";
     std::filesystem::remove(shot);
-    const std::string command = "\"" + app.string() + "\" --scene Scenes/Launch --frames 60 --data-dir \"" + ::testing::TempDir() +
-                                "fivefold-launch-data\" --screenshot \"" + shot + "\" > /dev/null 2>&1";
+    // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict) in `"literal" + std::string` at -O2.
+    std::string command = "\"";
+    command += app.string();
+    command += "\" --scene Scenes/Launch --frames 60 --data-dir \"";
+    command += ::testing::TempDir();
+    command += "fivefold-launch-data\" --screenshot \"";
+    command += shot;
+    command += "\" > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     if (status != 0 && !std::filesystem::exists(shot)) {
         GTEST_SKIP() << "the executable could not open a GL window here (exit status " << status << ")";
