@@ -67,7 +67,7 @@ void ViewType::EnableView(float yaw, float pitch)
 {
     SetAngles(yaw, pitch);
     if (m_controller) {
-        if (Engine::Camera* camera = m_controller->GetCamera()) {
+        if (Engine::Camera* camera = m_controller->Camera()) {
             camera->m_NearClipPlane = m_NearClipPlane;
         }
     }
@@ -176,7 +176,7 @@ bool ViewType::CastCollision(const Engine::Vec3& origin, const Engine::Vec3& dir
 
 float ViewType::MainNearClipPlane() const
 {
-    Engine::Camera* camera = m_controller ? m_controller->GetCamera() : nullptr;
+    Engine::Camera* camera = m_controller ? m_controller->Camera() : nullptr;
     return camera ? camera->m_NearClipPlane : m_NearClipPlane;
 }
 

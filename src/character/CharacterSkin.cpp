@@ -143,7 +143,7 @@ void CharacterSkinHandler::SetSkin(CharacterSkin* skin)
     }
     // The monitor rebinds the animator to the new bones and snaps its parameters; a character
     // without one still gets its animator rebound.
-    if (AnimatorMonitor* monitor = character ? character->GetAnimatorMonitor() : nullptr) {
+    if (AnimatorMonitor* monitor = character ? character->Monitor() : nullptr) {
         monitor->Rebuild(character);
     } else if (animator) {
         animator->Rebind();

@@ -161,9 +161,9 @@ public:
     Engine::Vec3 ExternalForce() const { return m_externalForce; }
     float GravityAmount() const { return m_gravityAmount; }
     Engine::Vec3 MotorThrottle() const { return m_motorThrottle; }
-    MovementTypes::MovementType* GetMovementType() const { return m_movementType; }
+    MovementTypes::MovementType* MovementType() const { return m_movementType; }
 
-    Engine::PhysicsBody* GetPhysicsBody() const;
+    Engine::PhysicsBody* PhysicsBody() const;
     Engine::CapsuleCollider* CharacterCollider() const;
     Engine::Vec3 Position() const;   // the body's position
     Engine::Quat Rotation() const;   // the body's rotation
