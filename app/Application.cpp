@@ -306,7 +306,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             outputsWritten = false;
         }
         const Game::MapManager* maps = world.FindFirstObjectOfType<Game::MapManager>();
-        mapFailed = maps && maps->MapLoadFailed();
+        mapFailed = maps && maps->HasMapLoadFailed();
         if (options.Headless()) {
             const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             std::printf("%s\n", summary.Line(world.GetTime().time, wallSeconds).c_str());

@@ -38,7 +38,7 @@ json Character(const BaseCharacter& c)
     const Engine::Transform& t = c.GetTransform();
     out["position"] = Vector(t.GetPosition());
     out["yaw"] = t.GetEulerAngles().y;
-    if (const auto* health = c.GetHealth()) {
+    if (const auto* health = c.Health()) {
         out["health"] = health->CurrentHealth();
         out["alive"] = health->IsAlive();
     } else {
@@ -46,7 +46,7 @@ json Character(const BaseCharacter& c)
         out["alive"] = nullptr;
     }
     json abilities = json::array();
-    if (const auto* set = c.GetAbilities()) {
+    if (const auto* set = c.Abilities()) {
         for (const Controller::Character::Abilities::Ability* ability : set->ActiveAbilities()) {
             const Engine::TypeInfo* type = Engine::TypeRegistry::Get().TypeOf(*ability);
             abilities.push_back(type ? json(type->GetName()) : json("Ability"));

@@ -10,9 +10,9 @@ void MeshRenderer::OnEnable()
 {
     if (!m_textureResolved) {
         m_textureResolved = true;
-        if (!m_Texture.empty() && !m_texture) {
-            m_texture = Texture::Load(m_Texture);
-            if (!m_texture) {
+        if (!m_Texture.empty() && !m_drawnTexture) {
+            m_drawnTexture = Texture::Load(m_Texture);
+            if (!m_drawnTexture) {
                 Log::Warning("'{}': texture '{}' not found; drawing its colour only", GetSceneObject().GetName(),
                              m_Texture);
             }

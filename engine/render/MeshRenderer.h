@@ -32,15 +32,15 @@ public:
     bool m_Lit = true;                     // false: the colour as is (effects, markers)
 
     // The texture drawn (null: flat colour). Setting one replaces what m_Texture named.
-    const Texture* GetTexture() const { return m_texture; }
-    void SetTexture(const Texture* texture) { m_texture = texture; }
+    const Texture* GetTexture() const { return m_drawnTexture; }
+    void SetTexture(const Texture* texture) { m_drawnTexture = texture; }
 
     void OnEnable() override;
     void OnDisable() override;
 
 private:
     friend class EnabledList<MeshRenderer>;
-    const Texture* m_texture = nullptr;
+    const Texture* m_drawnTexture = nullptr;
     bool m_textureResolved = false;
     int m_listSlot = -1;
 };

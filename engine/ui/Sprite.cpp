@@ -6,7 +6,7 @@ namespace Engine {
 
 Sprite::Sprite(const Texture* texture, const Vec4& rect) : m_Rect(rect)
 {
-    m_texture.store(texture);
+    m_loadedTexture.store(texture);
     m_resolved.store(true);
 }
 
@@ -14,10 +14,10 @@ const Texture* Sprite::GetTexture() const
 {
     if (!m_resolved.load(std::memory_order_acquire)) {
         // Texture::Load caches and locks; two threads racing here store the same pointer.
-        m_texture.store(m_Texture.empty() ? nullptr : Texture::Load(m_Texture), std::memory_order_relaxed);
+        m_loadedTexture.store(m_Texture.empty() ? nullptr : Texture::Load(m_Texture), std::memory_order_relaxed);
         m_resolved.store(true, std::memory_order_release);
     }
-    return m_texture.load(std::memory_order_relaxed);
+    return m_loadedTexture.load(std::memory_order_relaxed);
 }
 
 Vec2 Sprite::GetPixelSize() const

@@ -32,7 +32,7 @@ public:
     void GetUvRect(Vec2& uvMin, Vec2& uvMax) const;
 
 private:
-    mutable std::atomic<const Texture*> m_texture{nullptr};
+    mutable std::atomic<const Texture*> m_loadedTexture{nullptr};
     mutable std::atomic<bool> m_resolved{false};
 };
 

@@ -29,7 +29,7 @@ bool CameraController::FirstPersonSaved() { return Corekit::SavedPerspective::Is
 
 void CameraController::SetFirstPersonSaved(bool firstPerson) { Corekit::SavedPerspective::SetFirstPerson(firstPerson); }
 
-Engine::Camera* CameraController::GetCamera() const { return m_camera.Get(); }
+Engine::Camera* CameraController::Camera() const { return m_camera.Get(); }
 
 Engine::Camera* CameraController::FirstPersonCamera() const { return m_FirstPersonCamera.Get(); }
 
@@ -225,7 +225,7 @@ void CameraController::ShowFinishView(const Engine::Transform& point)
 
 // --- look source ---------------------------------------------------------------------------------
 
-Engine::SceneObject* CameraController::GetSourceObject() const { return &GetSceneObject(); }
+Engine::SceneObject* CameraController::SourceObject() const { return &GetSceneObject(); }
 
 Engine::Vec3 CameraController::GetLookPosition() const
 {

@@ -73,11 +73,11 @@ public:
 
     // --- state ---------------------------------------------------------------------------------
     // The camera on this object (found on creation).
-    Engine::Camera* GetCamera() const;
+    Engine::Camera* Camera() const;
     Engine::Camera* FirstPersonCamera() const;
     Character::CharacterLocomotion* AttachedLocomotion() const;
     // The active view type, or null.
-    ViewType* GetViewType() const { return m_viewType; }
+    ViewType* CurrentViewType() const { return m_viewType; }
     // The authored view type of exactly class T, or null.
     template <typename T>
     T* FindViewType() const
@@ -127,7 +127,7 @@ public:
 
     // --- ILookSource (the camera's own position and forward vector) ----------------------------
     float LookDistance() const override { return m_LookDistance; }
-    Engine::SceneObject* GetSourceObject() const override;
+    Engine::SceneObject* SourceObject() const override;
     Engine::Vec3 GetLookPosition() const override;
     Engine::Vec3 GetLookDirection() const override;
 

@@ -10,7 +10,7 @@
 
 namespace Controller::Camera {
 
-Engine::Button* CameraSwitchButton::GetButton() const { return m_button.Get(); }
+Engine::Button* CameraSwitchButton::Button() const { return m_button.Get(); }
 
 void CameraSwitchButton::OnCreate()
 {

@@ -22,7 +22,7 @@ class CameraSwitchButton final : public Engine::Component {
 public:
     std::string m_InputButton;   // empty: clicks only
 
-    Engine::Button* GetButton() const;
+    Engine::Button* Button() const;
 
     void OnClickSwitch();
 

@@ -37,7 +37,7 @@ Engine::Transform* ViewType::Visual() const
 void ViewType::Initialize(CameraController& controller)
 {
     m_controller = &controller;
-    m_anchorOffset = m_AnchorOffset;
+    m_currentAnchorOffset = m_AnchorOffset;
 }
 
 void ViewType::Deinitialize()
@@ -67,7 +67,7 @@ void ViewType::EnableView(float yaw, float pitch)
 {
     SetAngles(yaw, pitch);
     if (m_controller) {
-        if (Engine::Camera* camera = m_controller->GetCamera()) {
+        if (Engine::Camera* camera = m_controller->Camera()) {
             camera->m_NearClipPlane = m_NearClipPlane;
         }
     }
@@ -120,19 +120,19 @@ void ViewType::TakeCrouchState()
         tweens->Kill(m_offsetTween);
     }
     m_offsetTween = {};
-    m_anchorOffset = crouching ? m_AnchorOffset + m_CrouchOffset : m_AnchorOffset;
+    m_currentAnchorOffset = crouching ? m_AnchorOffset + m_CrouchOffset : m_AnchorOffset;
 }
 
 void ViewType::BlendAnchorOffset(const Engine::Vec3& to)
 {
     Engine::Tweens* tweens = Engine::Tweens::Current();
     if (!tweens) {
-        m_anchorOffset = to;   // no tween facility (tools, bare tests): jump there
+        m_currentAnchorOffset = to;   // no tween facility (tools, bare tests): jump there
         return;
     }
     // A new blend replaces the running one instead of fighting it.
     tweens->Kill(m_offsetTween);
-    m_offsetTween = tweens->To(m_anchorOffset, to, CrouchBlendTime, [this](const Engine::Vec3& v) { m_anchorOffset = v; },
+    m_offsetTween = tweens->To(m_currentAnchorOffset, to, CrouchBlendTime, [this](const Engine::Vec3& v) { m_currentAnchorOffset = v; },
                                {.owner = m_controller});
 }
 
@@ -154,9 +154,9 @@ Engine::Vec3 ViewType::GetAnchorPosition() const
         anchor = visual;
     }
     if (!anchor) {
-        return m_anchorOffset;
+        return m_currentAnchorOffset;
     }
-    const Engine::Vec3 offset = visual ? visual->TransformDirection(m_anchorOffset) : m_anchorOffset;
+    const Engine::Vec3 offset = visual ? visual->TransformDirection(m_currentAnchorOffset) : m_currentAnchorOffset;
     return anchor->GetPosition() + offset;
 }
 
@@ -176,7 +176,7 @@ bool ViewType::CastCollision(const Engine::Vec3& origin, const Engine::Vec3& dir
 
 float ViewType::MainNearClipPlane() const
 {
-    Engine::Camera* camera = m_controller ? m_controller->GetCamera() : nullptr;
+    Engine::Camera* camera = m_controller ? m_controller->Camera() : nullptr;
     return camera ? camera->m_NearClipPlane : m_NearClipPlane;
 }
 

@@ -67,7 +67,7 @@ public:
     float Pitch() const { return m_pitch; }
     bool IsEnabled() const { return m_isEnabled; }
     // Current offset from the anchor (eased while crouching).
-    Engine::Vec3 AnchorOffset() const { return m_anchorOffset; }
+    Engine::Vec3 AnchorOffset() const { return m_currentAnchorOffset; }
     CameraController* Controller() const { return m_controller; }
     Character::CharacterLocomotion* Locomotion() const;
     Engine::Transform* CharacterAnchor() const;
@@ -129,7 +129,7 @@ private:
     Corekit::Subscriptions m_skinEvents;
     Corekit::Subscriptions m_abilityEvents;
     Engine::TweenHandle m_offsetTween;
-    Engine::Vec3 m_anchorOffset{0.0f};
+    Engine::Vec3 m_currentAnchorOffset{0.0f};
     float m_yaw = 0.0f;
     float m_pitch = 0.0f;
     bool m_isEnabled = false;

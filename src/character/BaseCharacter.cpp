@@ -20,12 +20,12 @@ namespace Controller::Character {
 using Corekit::Bind;
 using Corekit::EventHandler;
 
-CharacterHealth* BaseCharacter::GetHealth() const { return m_health.Get(); }
+CharacterHealth* BaseCharacter::Health() const { return m_health.Get(); }
 CharacterSkinHandler* BaseCharacter::SkinHandler() const { return m_skinHandler.Get(); }
-CharacterLocomotion* BaseCharacter::GetLocomotion() const { return m_locomotion.Get(); }
-CharacterLocomotionHandler* BaseCharacter::GetLocomotionHandler() const { return m_locomotionHandler.Get(); }
-AnimatorMonitor* BaseCharacter::GetAnimatorMonitor() const { return m_animatorMonitor.Get(); }
-Abilities::CharacterAbilities* BaseCharacter::GetAbilities() const { return m_abilities.Get(); }
+CharacterLocomotion* BaseCharacter::Locomotion() const { return m_locomotion.Get(); }
+CharacterLocomotionHandler* BaseCharacter::LocomotionHandler() const { return m_locomotionHandler.Get(); }
+AnimatorMonitor* BaseCharacter::Monitor() const { return m_animatorMonitor.Get(); }
+Abilities::CharacterAbilities* BaseCharacter::Abilities() const { return m_abilities.Get(); }
 
 Network::INetworkCharacter* BaseCharacter::NetworkCharacter() const
 {
@@ -121,7 +121,7 @@ void BaseCharacter::OnRevive()
 Engine::PhysicsBody* BaseCharacter::MovementBody() const
 {
     if (CharacterLocomotion* locomotion = m_locomotion.Get()) {
-        return locomotion->GetPhysicsBody();
+        return locomotion->PhysicsBody();
     }
     return GetSceneObject().GetComponent<Engine::PhysicsBody>();
 }

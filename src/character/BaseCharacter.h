@@ -4,7 +4,7 @@
 // spawn and despawn notices into virtual hooks, and death and revival into character events.
 //
 //   character.Initialize(actorId);          // once, by the spawner: inventory, owner flag, skin
-//   character.GetHealth()->ApplyDamage(hit);
+//   character.Health()->ApplyDamage(hit);
 //   character.PlaceAt(point, rotation);     // spawning and respawning
 //
 // Companions found on the same scene object at creation: NetworkCharacter (any
@@ -48,13 +48,13 @@ public:
     void SetNickname(std::string nickname) { m_nickname = std::move(nickname); }
 
     // Companions (null when the template lacks one).
-    CharacterHealth* GetHealth() const;
+    CharacterHealth* Health() const;
     CharacterSkinHandler* SkinHandler() const;
     Network::INetworkCharacter* NetworkCharacter() const;
-    CharacterLocomotion* GetLocomotion() const;
-    CharacterLocomotionHandler* GetLocomotionHandler() const;
-    AnimatorMonitor* GetAnimatorMonitor() const;
-    Abilities::CharacterAbilities* GetAbilities() const;
+    CharacterLocomotion* Locomotion() const;
+    CharacterLocomotionHandler* LocomotionHandler() const;
+    AnimatorMonitor* Monitor() const;
+    Abilities::CharacterAbilities* Abilities() const;
 
     // Called once by the spawner after the character was created, placed and turned: stores the
     // actor id, initialises the character part (the inventory fills itself), tells the network

@@ -93,7 +93,7 @@ void CharacterSkin::OnPerspectiveChanged(bool isFirstPerson)
 
 void CharacterSkinHandler::OnCreate()
 {
-    m_character = GetSceneObject().GetComponent<BaseCharacter>();
+    m_ownerCharacter = GetSceneObject().GetComponent<BaseCharacter>();
 }
 
 Engine::Transform* CharacterSkinHandler::SkinParent() const
@@ -120,7 +120,7 @@ void CharacterSkinHandler::SetSkin(CharacterSkin* skin)
         Engine::Log::Error("CharacterSkinHandler on '{}': no skin to mount", GetSceneObject().GetName());
         return;
     }
-    BaseCharacter* character = m_character.Get();
+    BaseCharacter* character = m_ownerCharacter.Get();
     const Corekit::EventScope scope(GetSceneObject());
     EventHandler::Execute(scope, CharacterEvents::OnCharacterWillChangeSkin,
                                                           m_currentSkin.Get(), skin);
@@ -143,7 +143,7 @@ void CharacterSkinHandler::SetSkin(CharacterSkin* skin)
     }
     // The monitor rebinds the animator to the new bones and snaps its parameters; a character
     // without one still gets its animator rebound.
-    if (AnimatorMonitor* monitor = character ? character->GetAnimatorMonitor() : nullptr) {
+    if (AnimatorMonitor* monitor = character ? character->Monitor() : nullptr) {
         monitor->Rebuild(character);
     } else if (animator) {
         animator->Rebind();

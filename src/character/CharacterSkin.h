@@ -62,7 +62,7 @@ private:
     Engine::Transform* SkinParent() const;
 
     Engine::Ref<CharacterSkin> m_currentSkin;
-    Engine::Ref<BaseCharacter> m_character;
+    Engine::Ref<BaseCharacter> m_ownerCharacter;
 };
 
 } // namespace Controller::Character

@@ -28,7 +28,7 @@ void Health::OnCreate()
 {
     m_networkCharacter = GetSceneObject().GetComponentImplementing<Network::INetworkCharacter>();
     m_healthMonitor = GetSceneObject().GetComponentImplementing<Network::INetworkHealthMonitor>();
-    m_isInvincible = m_IsInvincible;
+    m_invincibleNow = m_IsInvincible;
     m_currentHealth = m_MaxHealth;
 }
 
@@ -42,7 +42,7 @@ void Health::ApplyDamage(int amount, const Engine::Vec3& position, const Engine:
 
 void Health::ApplyDamage(const DamageData& damageData)
 {
-    if (m_isInvincible || m_currentHealth <= m_MinHealth) {
+    if (m_invincibleNow || m_currentHealth <= m_MinHealth) {
         return;
     }
     int h = ClampToInt(std::int64_t{m_currentHealth} - damageData.Amount);
@@ -92,7 +92,7 @@ void Health::Heal(int amount, bool notifyNetwork)
 
 void Health::Heal(int amount, Engine::SceneObject* healer, Engine::Object* healObject, bool /*notifyNetwork*/)
 {
-    if (m_isInvincible) {
+    if (m_invincibleNow) {
         return;
     }
     m_currentHealth = ClampToInt(std::min<std::int64_t>(std::int64_t{m_currentHealth} + amount, m_MaxHealth));

@@ -37,8 +37,8 @@ public:
     int CurrentHealth() const { return m_currentHealth; }
     int MinHealth() const { return m_MinHealth; }
     int MaxHealth() const { return m_MaxHealth; }
-    bool IsInvincible() const { return m_isInvincible; }
-    void SetInvincible(bool invincible) { m_isInvincible = invincible; }
+    bool IsInvincible() const { return m_invincibleNow; }
+    void SetInvincible(bool invincible) { m_invincibleNow = invincible; }
 
     // IDamageTarget
     Engine::SceneObject* Owner() const override { return &GetSceneObject(); }
@@ -64,7 +64,7 @@ private:
     void PlayDeathSound() {}
 
     int m_currentHealth = 0;
-    bool m_isInvincible = false;
+    bool m_invincibleNow = false;
     Engine::Ref<Engine::Component> m_networkCharacter;
     Engine::Ref<Engine::Component> m_healthMonitor;
 };

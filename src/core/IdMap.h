@@ -83,7 +83,7 @@ public:
     }
 
     std::size_t Size() const { return m_size; }
-    bool Empty() const { return m_size == 0; }
+    bool IsEmpty() const { return m_size == 0; }
     void Clear()
     {
         for (Slot& s : m_slots) {

@@ -13,7 +13,7 @@ class LifetimeObject final : public Engine::Component {
 public:
     float lifetime = 5.0f;   // authored; 0 or less: never removed
 
-    const Corekit::ScheduledEvent& GetScheduledEvent() const { return m_ScheduledEvent; }
+    const Corekit::ScheduledEvent& ScheduledEvent() const { return m_ScheduledEvent; }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -38,8 +38,8 @@ public:
     // Still waiting in the scheduler's list.
     bool IsPending() const;
 
-    double GetEndTime() const { return m_endTime; }   // game time at scheduling + delay
-    float GetDelay() const { return m_delay; }
+    double EndTime() const { return m_endTime; }   // game time at scheduling + delay
+    float Delay() const { return m_delay; }
     // 0 once the game time is past the end time, else end time - game time.
     float GetRemainingTime() const;
     // (delay - remaining) / delay: 0 when scheduled, 1 when due.

@@ -60,7 +60,7 @@ public:
         return s.instance.Get();
     }
 
-    static bool ApplicationIsQuitting() { return GetStatics().quitting; }
+    static bool IsApplicationQuitting() { return GetStatics().quitting; }
 
     // The quit hook: from now on Instance() returns null.
     static void QuitApplication() { GetStatics().quitting = true; }

@@ -79,7 +79,7 @@ float GameTime()
 
 Engine::Vec3 VectorAt(float t)
 {
-    const FractalNoise& n = SmoothRandom::GetNoise();
+    const FractalNoise& n = SmoothRandom::Noise();
     return {n.HybridMultifractal(t, 15.73f, 0.58f), n.HybridMultifractal(t, 63.94f, 0.58f),
             n.HybridMultifractal(t, 0.2f, 0.58f)};
 }
@@ -214,7 +214,7 @@ float FractalNoise::HybridMultifractal(float x, float y, float offset) const
 
 // --- SmoothRandom ----------------------------------------------------------------------------------
 
-const FractalNoise& SmoothRandom::GetNoise()
+const FractalNoise& SmoothRandom::Noise()
 {
     Shared& s = S();
     if (!s.noise) {

@@ -46,7 +46,7 @@ public:
 
     float HybridMultifractal(float x, float y, float offset) const;
 
-    const Perlin& GetNoise() const { return *m_Noise; }
+    const Perlin& Noise() const { return *m_Noise; }
 
 private:
     void Init(float h, float lacunarity, float octaves);
@@ -65,7 +65,7 @@ struct SmoothRandom {
     // GetVector3 at the game time minus the same at one second earlier: zero-centred jitter.
     static Engine::Vec3 GetVector3Centered(float speed);
     // The shared noise (H 1.27, lacunarity 2.04, octaves 8.36), made on first use.
-    static const FractalNoise& GetNoise();
+    static const FractalNoise& Noise();
     // The last vectors computed (at t, and at the earlier time of GetVector3Centered).
     static Engine::Vec3 LastResult1();
     static Engine::Vec3 LastResult2();

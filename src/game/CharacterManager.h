@@ -4,7 +4,7 @@
 //   GameComponents (singleton, in the base scene)   m_CameraController, m_CharacterManager
 //   CharacterManager                                the player and bot templates
 //
-//   PlayerCharacter* me = GameComponents::Instance()->GetCharacterManager()->CreatePlayer(pos, rot, nullptr);
+//   PlayerCharacter* me = GameComponents::Instance()->CharacterManager()->CreatePlayer(pos, rot, nullptr);
 #include "src/core/Singleton.h"
 
 #include "engine/core/Component.h"
@@ -36,10 +36,10 @@ class GameComponents final : public Corekit::Singleton<GameComponents> {
 public:
     // The camera controller of the scene (its own part reads it from here).
     Engine::Ref<Engine::Component> m_CameraController;
-    Engine::Ref<CharacterManager> m_CharacterManager;
+    Engine::Ref<Game::CharacterManager> m_CharacterManager;
 
     Engine::Component* CameraController() const { return m_CameraController.Get(); }
-    CharacterManager* GetCharacterManager() const { return m_CharacterManager.Get(); }
+    Game::CharacterManager* CharacterManager() const { return m_CharacterManager.Get(); }
 };
 
 } // namespace Game

@@ -12,17 +12,17 @@ const std::vector<const Controller::Items::WeaponModel*>& GameData::Weapons() co
 {
     if (!m_weaponsResolved) {
         m_weaponsResolved = true;
-        m_weapons.clear();
+        m_resolvedWeapons.clear();
         for (const auto& ref : m_Weapons) {
             if (ref) {
-                m_weapons.push_back(ref.Get());
+                m_resolvedWeapons.push_back(ref.Get());
             }
         }
-        if (m_weapons.empty()) {
-            m_weapons = Engine::AssetStore::Main().LoadAll<Controller::Items::WeaponModel>("Weapons/");
+        if (m_resolvedWeapons.empty()) {
+            m_resolvedWeapons = Engine::AssetStore::Main().LoadAll<Controller::Items::WeaponModel>("Weapons/");
         }
     }
-    return m_weapons;
+    return m_resolvedWeapons;
 }
 
 const ResultData* GameData::GetResultData(GameFinish result) const

@@ -51,7 +51,7 @@ public:
     static void ResetCache();
 
 private:
-    mutable std::vector<const Controller::Items::WeaponModel*> m_weapons;
+    mutable std::vector<const Controller::Items::WeaponModel*> m_resolvedWeapons;
     mutable bool m_weaponsResolved = false;
 };
 

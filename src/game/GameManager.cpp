@@ -57,7 +57,7 @@ void GameManager::PrepareNetwork()
     Engine::World::Current().Instantiate(*original);
 }
 
-const GameData* GameManager::GetGameData()
+const GameData* GameManager::GameData()
 {
     return GameData::Main();
 }

@@ -37,7 +37,7 @@ public:
     GameMatch* CurrentMatch() const { return m_currentMatch.get(); }
     // The round-mode data in use ("Modes/Round"; null with a log line when it is missing).
     const RoundModeData* ModeData() const { return m_modeData; }
-    static const GameData* GetGameData();
+    static const Game::GameData* GameData();
 
     void StartGame();
     void StartMatch(const Controller::Network::NetworkMatch& match);

@@ -60,7 +60,7 @@ void GameMatch::Clear()
     }
 }
 
-Controller::Character::PlayerCharacter* GameMatch::GetLocalPlayer() const
+Controller::Character::PlayerCharacter* GameMatch::LocalPlayer() const
 {
     return Controller::Character::PlayerCharacter::Local();
 }

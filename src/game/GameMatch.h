@@ -48,7 +48,7 @@ public:
         mode = dynamic_cast<T*>(Mode());
         return mode != nullptr;
     }
-    Controller::Character::PlayerCharacter* GetLocalPlayer() const;
+    Controller::Character::PlayerCharacter* LocalPlayer() const;
     Controller::Character::BaseCharacter* GetCharacter(int actorId) const;
 
     void OnMatchPaused(bool paused) { m_isActive = !paused; }

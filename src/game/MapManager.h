@@ -42,7 +42,7 @@ public:
     // A map scene is loading or unloading for a StartMap that has not called back yet.
     bool IsLoading() const { return m_loading; }
     // Some StartMap of this run ended without a map (no maps, a scene that failed, no Map in it).
-    bool MapLoadFailed() const { return m_loadFailed; }
+    bool HasMapLoadFailed() const { return m_loadFailed; }
 
     // Loads the current map (the first map when none is current) and calls `onLoaded`.
     void StartMap(Corekit::Delegate<> onLoaded);

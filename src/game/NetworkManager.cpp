@@ -25,7 +25,7 @@ void NetworkManager::OnCreate()
     Engine::Time::SetVSyncCount(0);
 }
 
-double NetworkManager::GetTime() const
+double NetworkManager::Time() const
 {
     return Engine::Time::Now();
 }
@@ -57,7 +57,7 @@ Engine::Routine NetworkManager::SpawnCharactersAsync(NetworkMatch match, Corekit
 
         Character::BaseCharacter* character = nullptr;
         Game::GameComponents* components = Game::GameComponents::Instance();
-        Game::CharacterManager* factory = components ? components->GetCharacterManager() : nullptr;
+        Game::CharacterManager* factory = components ? components->CharacterManager() : nullptr;
         if (!factory) {
             Engine::Log::Error("NetworkManager: no character factory (GameComponents.m_CharacterManager) to spawn actor {}",
                                match.Actors[i].ActorId);

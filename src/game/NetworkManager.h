@@ -44,7 +44,7 @@ public:
 
     bool IsConnected() const { return true; }
     bool IsServer() const { return true; }
-    double GetTime() const;
+    double Time() const;
     const NetworkMatch& CurrentMatch() const { return m_networkMatch; }
 
     // Stores the description and builds the match (GameManager::StartMatch).

@@ -17,7 +17,7 @@ void RespawnTrigger::Reset(const Engine::Collision& collision)
         return;
     }
     auto* character = collision.sceneObject->GetComponentInParent<Controller::Character::BaseCharacter>();
-    auto* health = character ? character->GetHealth() : nullptr;
+    auto* health = character ? character->Health() : nullptr;
     if (character && health && health->IsAlive()) {
         character->PlaceAt(Engine::Vec3(0.0f), character->GetTransform().GetRotation());
     }

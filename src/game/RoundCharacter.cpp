@@ -24,7 +24,7 @@ Controller::Character::BaseCharacter* RoundCharacter::Character() const
     return m_character.Get();
 }
 
-TeamMember* RoundCharacter::GetTeamMember() const
+TeamMember* RoundCharacter::TeamMember() const
 {
     return m_teamMember.Get();
 }
@@ -35,7 +35,7 @@ void RoundCharacter::OnCreate()
     if (auto* character = m_character.Get()) {
         character->SetNickname(GameData::GetRandomNickname());
     }
-    m_teamMember = GetSceneObject().GetComponent<TeamMember>();
+    m_teamMember = GetSceneObject().GetComponent<Game::TeamMember>();
     m_subscriptions.Add(Events::OnMatchEnded, Bind<&RoundCharacter::OnMatchEnded>(this));
     m_subscriptions.Add(RoundEvents::OnCharactersRespawned, Bind<&RoundCharacter::OnCharactersRespawned>(this));
 }
@@ -53,7 +53,7 @@ void RoundCharacter::OnStart()
     }
 }
 
-void RoundCharacter::SetSkin(const SkinData* skinData)
+void RoundCharacter::SetSkin(const Game::SkinData* skinData)
 {
     auto* character = m_character.Get();
     if (!skinData || !skinData->SkinTemplate()) {
@@ -87,7 +87,7 @@ void RoundCharacter::OnMatchEnded()
 void RoundCharacter::OnCharactersRespawned()
 {
     auto* character = m_character.Get();
-    if (auto* health = character ? character->GetHealth() : nullptr) {
+    if (auto* health = character ? character->Health() : nullptr) {
         health->Heal(health->MaxHealth(), nullptr, nullptr, true);
     }
 }

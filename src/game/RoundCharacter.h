@@ -20,13 +20,13 @@ class TeamMember;
 class RoundCharacter : public Engine::Component {
 public:
     Controller::Character::BaseCharacter* Character() const;
-    TeamMember* GetTeamMember() const;
+    Game::TeamMember* TeamMember() const;
     // The skin last applied, or null.
-    const SkinData* GetSkinData() const { return m_skinData; }
+    const Game::SkinData* SkinData() const { return m_skinData; }
 
     // Clones the skin's model and mounts it (the previous model stays where it is). A null
     // skin, or one without a model, is refused with a log line.
-    void SetSkin(const SkinData* skinData);
+    void SetSkin(const Game::SkinData* skinData);
 
     void OnMatchEnded();
     void OnCharactersRespawned();
@@ -37,8 +37,8 @@ public:
 
 private:
     Engine::Ref<Controller::Character::BaseCharacter> m_character;
-    Engine::Ref<TeamMember> m_teamMember;
-    const SkinData* m_skinData = nullptr;
+    Engine::Ref<Game::TeamMember> m_teamMember;
+    const Game::SkinData* m_skinData = nullptr;
     Corekit::Subscriptions m_subscriptions;
 };
 

@@ -257,7 +257,7 @@ void RoundMode::CheckAlive()
             if (!character) {
                 continue;
             }
-            auto* health = character->GetHealth();
+            auto* health = character->Health();
             if (!health || health->IsAlive()) {
                 anyAlive = true;
             } else if (character == player) {

@@ -173,10 +173,10 @@ void TeamManager::PlaceTeams(Map& map)
                 Engine::Log::Error("Not enough spawn points for team {0}", entry.team->DisplayName());
                 break;
             }
-            if (auto* health = character->GetHealth(); health && !health->IsAlive()) {
+            if (auto* health = character->Health(); health && !health->IsAlive()) {
                 health->Revive();
             }
-            if (auto* abilities = character->GetAbilities()) {
+            if (auto* abilities = character->Abilities()) {
                 abilities->StopAllAbilities(true);
             }
 

@@ -12,14 +12,14 @@ bool IsOfKind(const Item& item, const ItemModel& model)
 }
 } // namespace
 
-Item::Item(Inventory* inventory, const ItemModel* model, int amount)
+Item::Item(Controller::Items::Inventory* inventory, const ItemModel* model, int amount)
     : m_inventory(inventory ? inventory->GetHandle() : Engine::Handle{}), m_model(model), m_amount(amount)
 {
 }
 
-Inventory* Item::GetInventory() const
+Inventory* Item::Inventory() const
 {
-    return static_cast<Inventory*>(Engine::HandleTable::Resolve(m_inventory));
+    return static_cast<Controller::Items::Inventory*>(Engine::HandleTable::Resolve(m_inventory));
 }
 
 std::shared_ptr<Item> ItemModel::CreateItem(Inventory* inventory, int amount) const
@@ -30,8 +30,8 @@ std::shared_ptr<Item> ItemModel::CreateItem(Inventory* inventory, int amount) co
 void Inventory::Initialize()
 {
     for (const ItemModelAmount& entry : m_PreAddedItems) {
-        if (entry.GetItemModel()) {
-            TryAddItem(entry.GetItemModel(), entry.Amount());
+        if (entry.ItemModel()) {
+            TryAddItem(entry.ItemModel(), entry.Amount());
         }
     }
 }

@@ -15,10 +15,10 @@ class ItemModel;
 
 class Item {
 public:
-    Item(Inventory* inventory, const ItemModel* model, int amount);
+    Item(Controller::Items::Inventory* inventory, const ItemModel* model, int amount);
 
     // The inventory that created the stack; null once it is destroyed.
-    Inventory* GetInventory() const;
+    Controller::Items::Inventory* Inventory() const;
     const ItemModel* Model() const { return m_model; }
     int Amount() const { return m_amount; }
     int Charged() const { return m_charged; }

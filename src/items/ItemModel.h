@@ -46,10 +46,10 @@ public:
 
 // An authored "this many of that model" entry (start contents of an inventory).
 struct ItemModelAmount : Engine::Reflected {
-    Engine::AssetRef<ItemModel> m_ItemModel;
+    Engine::AssetRef<Controller::Items::ItemModel> m_ItemModel;
     int m_Amount = 0;
 
-    const ItemModel* GetItemModel() const { return m_ItemModel.Get(); }
+    const Controller::Items::ItemModel* ItemModel() const { return m_ItemModel.Get(); }
     int Amount() const { return m_Amount; }
 };
 

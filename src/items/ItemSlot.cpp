@@ -17,7 +17,7 @@ Engine::Transform* ItemSlot::GetItemParent(const ItemModel* itemModel) const
         return nullptr;
     }
     for (const Engine::Ref<ItemModelParent>& ref : m_parents) {
-        if (ItemModelParent* parent = ref.Get(); parent && parent->GetItemModel() == itemModel) {
+        if (ItemModelParent* parent = ref.Get(); parent && parent->ItemModel() == itemModel) {
             return &parent->GetTransform();
         }
     }

@@ -18,9 +18,9 @@ namespace Controller::Items {
 
 class ItemModelParent : public Engine::Component {
 public:
-    Engine::AssetRef<ItemModel> m_ItemModel;
+    Engine::AssetRef<Controller::Items::ItemModel> m_ItemModel;
 
-    const ItemModel* GetItemModel() const { return m_ItemModel.Get(); }
+    const Controller::Items::ItemModel* ItemModel() const { return m_ItemModel.Get(); }
 };
 
 class ItemSlot : public Engine::Component {

@@ -13,7 +13,7 @@ namespace UI {
 // Shared wiring: takes the Button on the same object and calls OnClick on its clicks.
 class UIButtonBehaviour : public Engine::Component {
 public:
-    Engine::Button* GetButton() const { return m_Button.Get(); }
+    Engine::Button* Button() const { return m_Button.Get(); }
     virtual void OnClick() = 0;
 
     void OnCreate() override;

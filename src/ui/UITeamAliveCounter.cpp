@@ -44,7 +44,7 @@ int UITeamAliveCounter::CountAlive() const
     int alive = 0;
     for (const Engine::Ref<Game::RoundCharacter>& member : *members) {
         const Controller::Character::BaseCharacter* character = member ? member->Character() : nullptr;
-        const Controller::Character::CharacterHealth* health = character ? character->GetHealth() : nullptr;
+        const Controller::Character::CharacterHealth* health = character ? character->Health() : nullptr;
         if (health && health->IsAlive()) {
             ++alive;
         }

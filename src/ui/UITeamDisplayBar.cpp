@@ -60,7 +60,7 @@ void UITeamDisplayBarItem::Initialize(BaseCharacter& character)
     Disconnect();
     m_RoundCharacter = roundCharacter;
     // A skin without a picture keeps the template's placeholder.
-    const Game::SkinData* skin = roundCharacter->GetSkinData();
+    const Game::SkinData* skin = roundCharacter->SkinData();
     if (const Engine::Sprite* icon = skin ? LoadSprite(skin->Icon()) : nullptr; icon && m_IconImage) {
         m_IconImage->SetSprite(icon);
     }
@@ -106,7 +106,7 @@ void UITeamDisplayBarItem::Connect()
     m_memberEvents.Add(object, CharacterEvents::OnCharacterRevive, Bind<&UITeamDisplayBarItem::OnMemberRevive>(this));
     // Deaths and revivals while the item was not listening still show.
     const BaseCharacter* character = member->Character();
-    const Controller::Character::CharacterHealth* health = character ? character->GetHealth() : nullptr;
+    const Controller::Character::CharacterHealth* health = character ? character->Health() : nullptr;
     SetAlpha(health && !health->IsAlive() ? DeadAlpha : 1.0f);
 }
 

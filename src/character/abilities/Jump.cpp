@@ -111,7 +111,7 @@ void Jump::UpdatePosition()
     // swallow the push while it is young. While the push rises (above the 0.5 at which the
     // locomotion also cancels the fall speed), the step keeps at least its upward share.
     CharacterLocomotion* locomotion = Locomotion();
-    if (!locomotion || locomotion->ForceRootMotionPosition()) {
+    if (!locomotion || locomotion->IsRootMotionPositionForced()) {
         return;
     }
     const float push = locomotion->ExternalForce().y;

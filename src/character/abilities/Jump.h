@@ -25,8 +25,8 @@ public:
 
     ~Jump() override;
 
-    bool Jumping() const { return m_jumping; }          // applied and a step has passed
-    bool JumpApplied() const { return m_jumpApplied; }  // applied in this activation
+    bool IsJumping() const { return m_jumping; }          // applied and a step has passed
+    bool IsJumpApplied() const { return m_jumpApplied; }  // applied in this activation
 
     bool CanStartAbility() override;
     bool CanStopAbility() override;

@@ -37,7 +37,7 @@ void RotateTowards::UpdateRotation()
         return;   // standing on the target: no direction to face
     }
     const Engine::Quat desired = Engine::Math::LookRotation(toTarget, Engine::Math::Up);
-    const Engine::Quat r = Engine::Math::Slerp(self->GetRotation(), desired, GetRotationSpeed() * locomotion->DeltaTime());
+    const Engine::Quat r = Engine::Math::Slerp(self->GetRotation(), desired, RotationSpeed() * locomotion->DeltaTime());
     locomotion->SetLookRotation(Engine::Math::AngleAxis(Engine::Math::EulerAngles(r).y, Engine::Math::Up));
 }
 

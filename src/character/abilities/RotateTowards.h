@@ -7,7 +7,7 @@
 //   rotate->SetTarget(nullptr);                 // stops it
 //
 // In the locomotion's rotation update: the look rotation moves from the character's rotation
-// towards the one facing the target by GetRotationSpeed() x step length (spherical
+// towards the one facing the target by RotationSpeed() x step length (spherical
 // interpolation); only the resulting yaw is kept. A target destroyed meanwhile stops it too.
 #include "src/character/abilities/Ability.h"
 
@@ -23,7 +23,7 @@ public:
     Engine::Transform* Target() const;
     // Null while active stops the ability.
     void SetTarget(Engine::Transform* target);
-    virtual float GetRotationSpeed() { return m_RotationSpeed; }
+    virtual float RotationSpeed() { return m_RotationSpeed; }
 
     bool IsConcurrent() const override { return true; }
     bool CanStartAbility() override;

@@ -27,7 +27,7 @@ public:
     // How far the source can see, in metres.
     virtual float LookDistance() const = 0;
     // The scene object of the source (the camera for the player, the bot's root otherwise).
-    virtual Engine::SceneObject* GetSourceObject() const = 0;
+    virtual Engine::SceneObject* SourceObject() const = 0;
     // World-space eye position.
     virtual Engine::Vec3 GetLookPosition() const = 0;
     // World-space unit direction.

@@ -16,7 +16,7 @@ namespace Controller::Character {
 using Corekit::Bind;
 using Corekit::EventHandler;
 
-Engine::SceneObject* LocalLookSource::GetSourceObject() const { return &GetSceneObject(); }
+Engine::SceneObject* LocalLookSource::SourceObject() const { return &GetSceneObject(); }
 
 Engine::Transform& LocalLookSource::LookTransform() const
 {

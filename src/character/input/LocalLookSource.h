@@ -28,7 +28,7 @@ public:
     Engine::Vec3 m_PositionOffset{0.0f, 1.0f, 0.0f};   // world space, not rotated
 
     float LookDistance() const override { return m_LookDistance; }
-    Engine::SceneObject* GetSourceObject() const override;
+    Engine::SceneObject* SourceObject() const override;
     Engine::Vec3 GetLookPosition() const override;
     Engine::Vec3 GetLookDirection() const override;
 

@@ -84,7 +84,7 @@ CharacterLocomotion::~CharacterLocomotion() = default;
 
 // --- companions and state ------------------------------------------------------------------------
 
-Engine::PhysicsBody* CharacterLocomotion::GetPhysicsBody() const { return m_body.Get(); }
+Engine::PhysicsBody* CharacterLocomotion::PhysicsBody() const { return m_body.Get(); }
 Engine::CapsuleCollider* CharacterLocomotion::CharacterCollider() const { return m_CharacterCollider.Get(); }
 Engine::Transform* CharacterLocomotion::Visual() const { return m_Visual.Get(); }
 

@@ -21,7 +21,7 @@
 //   3. position: throttle -> MovementDirection = throttle x dt (zero without positional input)
 //      -> wall deflection (three rays) -> gravity (reset on the short probe) -> + (external
 //      force + gravity) x dt -> ground snapping -> root motion replaces all of it when
-//      ForceRootMotionPosition -> abilities' UpdatePosition -> out of the scenery -> body
+//      IsRootMotionPositionForced -> abilities' UpdatePosition -> out of the scenery -> body
 //      MovePosition, Velocity
 //   4. rotation: Yaw (or the body's heading without rotational input) -> LookRotation ->
 //      abilities' UpdateRotation -> body.MoveRotation (or the transform) -> Yaw from the result
@@ -35,7 +35,7 @@
 //
 // Listens on the character: "OnPerspectiveChanged" (bool: FirstPerson / ThirdPerson movement
 // type) and "OnCharacterAttachLookSource" (ILookSource*). Animation controller root motion is
-// gathered (only while ForceRootMotionPosition) and reaches the body only through step 3.
+// gathered (only while IsRootMotionPositionForced) and reaches the body only through step 3.
 //
 // Walls and ground: a wall ray stops the step at the capsule's surface only on a steep face
 // (over 50 degrees); walkable slopes and the tops of steps are left to the last stage, which
@@ -158,14 +158,14 @@ public:
     void SetMotorAcceleration(const Engine::Vec3& acceleration) { m_MotorAcceleration = acceleration; }
     Engine::Vec3 Velocity() const { return m_velocity; }
     Engine::Vec3 AnimatorDeltaPosition() const { return m_animatorDeltaPosition; }
-    bool ForceRootMotionPosition() const { return m_forceRootMotionPosition; }
+    bool IsRootMotionPositionForced() const { return m_forceRootMotionPosition; }
     void SetForceRootMotionPosition(bool force) { m_forceRootMotionPosition = force; }
     Engine::Vec3 ExternalForce() const { return m_externalForce; }
     float GravityAmount() const { return m_gravityAmount; }
     Engine::Vec3 MotorThrottle() const { return m_motorThrottle; }
-    MovementTypes::MovementType* GetMovementType() const { return m_movementType; }
+    MovementTypes::MovementType* MovementType() const { return m_movementType; }
 
-    Engine::PhysicsBody* GetPhysicsBody() const;
+    Engine::PhysicsBody* PhysicsBody() const;
     Engine::CapsuleCollider* CharacterCollider() const;
     Engine::Vec3 Position() const;   // the body's position
     Engine::Quat Rotation() const;   // the body's rotation

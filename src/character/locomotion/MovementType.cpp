@@ -45,7 +45,7 @@ float ThirdPerson::GetYawRotation(float characterHorizontalMovement, float chara
     // The stick is read as seen from the look source (the camera), by its heading only, so that
     // a camera looking steeply down still walks the character along the ground.
     if (const ILookSource* look = m_CharacterLocomotion->LookSource()) {
-        if (const Engine::SceneObject* source = look->GetSourceObject()) {
+        if (const Engine::SceneObject* source = look->SourceObject()) {
             const float heading = Math::EulerAngles(source->GetTransform().GetRotation()).y;
             direction = Math::AngleAxis(heading, Math::Up) * direction;
         }

@@ -49,7 +49,7 @@ void PlayerLocomotionHandler::OnPhysicsStep()
     m_horizontal = m_frameHorizontal;
     m_forward = m_frameForward;
     if (CharacterLocomotion* locomotion = Locomotion()) {
-        if (MovementTypes::MovementType* type = locomotion->GetMovementType()) {
+        if (MovementTypes::MovementType* type = locomotion->MovementType()) {
             m_yaw += type->GetYawRotation(m_frameHorizontal, m_frameForward, m_frameYaw, m_framePitch);
         }
     }

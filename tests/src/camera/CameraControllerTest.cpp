@@ -33,14 +33,14 @@ TEST_F(CameraControllerTest, CreationMapsViewTypesAndLiftsTheControllerToTheTop)
 {
     CameraController& controller = MakeController();
     EXPECT_EQ(controller.GetTransform().GetParent(), nullptr);
-    EXPECT_EQ(controller.GetCamera(), controller.GetComponent<Engine::Camera>());
+    EXPECT_EQ(controller.Camera(), controller.GetComponent<Engine::Camera>());
     EXPECT_EQ(Controller::Character::ICameraRig::Current(), &controller);
     EXPECT_EQ(CameraController::Instance(), &controller);
     EXPECT_NE(controller.FindViewType<FirstPerson>(), nullptr);
     // Exact classes: a Ragdoll is not found as a ThirdPerson.
     EXPECT_EQ(controller.FindViewType<ThirdPerson>(), controller.m_ViewTypes[1].get());
     EXPECT_EQ(controller.FindViewType<Ragdoll>(), controller.m_ViewTypes[2].get());
-    EXPECT_EQ(controller.GetViewType(), nullptr);
+    EXPECT_EQ(controller.CurrentViewType(), nullptr);
 
     world.DestroyImmediate(controller.GetSceneObject());
     EXPECT_EQ(Controller::Character::ICameraRig::Current(), nullptr);
@@ -60,7 +60,7 @@ TEST_F(CameraControllerTest, TheShippedRigHasEveryViewAndAnOverlayCameraForLayer
     EXPECT_EQ(std::vector<Engine::HumanBone>(controller.FirstPersonHiddenBones().begin(), controller.FirstPersonHiddenBones().end()),
               std::vector<Engine::HumanBone>{Engine::HumanBone::Head});
 
-    Engine::Camera* main = controller.GetCamera();
+    Engine::Camera* main = controller.Camera();
     Engine::Camera* overlay = controller.FirstPersonCamera();
     ASSERT_NE(main, nullptr);
     ASSERT_NE(overlay, nullptr);
@@ -117,7 +117,7 @@ TEST_F(CameraControllerTest, AttachingRaisesTheLookSourceAndDetachingLetsGo)
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources[0], static_cast<Controller::Character::ILookSource*>(&controller));
     EXPECT_EQ(controller.AttachedLocomotion(), c.locomotion);
-    EXPECT_EQ(sources[0]->GetSourceObject(), &controller.GetSceneObject());
+    EXPECT_EQ(sources[0]->SourceObject(), &controller.GetSceneObject());
 
     // The first view after none faces the way the character faces.
     controller.SetFirstPersonView(false);
@@ -130,7 +130,7 @@ TEST_F(CameraControllerTest, AttachingRaisesTheLookSourceAndDetachingLetsGo)
     overlay->GetTransform().SetParent(c.visual, true);
     overlay->GetTransform().SetPosition(Vec3(9.0f, 9.0f, 9.0f));
     controller.AttachCharacter(nullptr);
-    EXPECT_EQ(controller.GetViewType(), nullptr);
+    EXPECT_EQ(controller.CurrentViewType(), nullptr);
     EXPECT_EQ(controller.AttachedLocomotion(), nullptr);
     EXPECT_EQ(overlay->GetTransform().GetParent(), &controller.GetTransform());
     ExpectNear(overlay->GetTransform().GetPosition(), Vec3(9.0f, 9.0f, 9.0f));
@@ -158,7 +158,7 @@ TEST_F(CameraControllerTest, SwitchingKeepsPitchTakesTheCharacterYawAndAnnounces
     controller.SetViewType<ThirdPerson>();
     auto* first = controller.FindViewType<FirstPerson>();
     auto* third = controller.FindViewType<ThirdPerson>();
-    EXPECT_EQ(controller.GetViewType(), third);
+    EXPECT_EQ(controller.CurrentViewType(), third);
     EXPECT_FLOAT_EQ(third->Yaw(), 75.0f);
     EXPECT_FLOAT_EQ(third->Pitch(), 20.0f);
     EXPECT_EQ(first->Yaw(), 0.0f);   // the old view forgets its angles
@@ -173,7 +173,7 @@ TEST_F(CameraControllerTest, SwitchingKeepsPitchTakesTheCharacterYawAndAnnounces
     EXPECT_TRUE(capture.Entries().empty());
     controller.SetViewType<Controller::Camera::ViewType>();
     EXPECT_TRUE(capture.Contains("Error: Unable to find the view type with name Controller::Camera::ViewType."));
-    EXPECT_EQ(controller.GetViewType(), third);
+    EXPECT_EQ(controller.CurrentViewType(), third);
     EXPECT_EQ(perspectives.size(), 2u);
 
     // The ragdoll view is a third-person view, not a first-person one.
@@ -203,7 +203,7 @@ TEST_F(CameraControllerTest, FinishViewStandsAtThePointAndIgnoresLookInput)
     point.SetPositionAndRotation(Vec3(4.0f, 5.0f, -6.0f), Math::Euler(15.0f, 200.0f, 0.0f));
 
     controller.ShowFinishView(point);
-    EXPECT_NE(dynamic_cast<FinishViewType*>(controller.GetViewType()), nullptr);
+    EXPECT_NE(dynamic_cast<FinishViewType*>(controller.CurrentViewType()), nullptr);
     EXPECT_FALSE(controller.IsFirstPersonView());
     controller.Move(90.0f, 30.0f, Vec2(5.0f, 5.0f));
     ExpectNear(controller.GetTransform().GetPosition(), Vec3(4.0f, 5.0f, -6.0f));
@@ -365,7 +365,7 @@ TEST_F(CameraControllerTest, FirstPersonKeepsTheNearPlaneOutOfAWall)
     });
     controller.AttachCharacter(c.locomotion);
     controller.SetViewType<FirstPerson>();
-    EXPECT_FLOAT_EQ(controller.GetCamera()->m_NearClipPlane, 0.1f);
+    EXPECT_FLOAT_EQ(controller.Camera()->m_NearClipPlane, 0.1f);
     controller.Move(0.0f, 0.0f, Vec2(0.0f));
     ExpectNear(controller.GetTransform().GetPosition(), Vec3(0.0f, HeadHeight, 0.3f));
 
@@ -460,7 +460,7 @@ TEST_F(CameraControllerTest, SwitchButtonTogglesAndSavesThePerspectiveExceptWhil
     auto& button = hud.AddComponent<Engine::Button>();
     auto& switcher = hud.AddComponent<Controller::Camera::CameraSwitchButton>();
     hud.SetActive(true);
-    EXPECT_EQ(switcher.GetButton(), &button);
+    EXPECT_EQ(switcher.Button(), &button);
 
     // No view active -> first person; then it alternates.
     switcher.OnClickSwitch();

@@ -55,7 +55,7 @@ protected:
 
     static void Kill(BaseCharacter* c)
     {
-        c->GetHealth()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
+        c->Health()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
     }
     void WinRound(const TeamData* mine)
     {
@@ -104,7 +104,7 @@ TEST_F(CameraMatchTest, TheDecidedGameStandsTheCameraOnThePlayersFinishPoint)
         }
     }
     ASSERT_EQ(outcomes, (std::vector<GameFinish>{GameFinish::Win}));
-    EXPECT_NE(dynamic_cast<Controller::Camera::FinishViewType*>(controller->GetViewType()), nullptr);
+    EXPECT_NE(dynamic_cast<Controller::Camera::FinishViewType*>(controller->CurrentViewType()), nullptr);
     EXPECT_EQ(controller->GetTransform().GetPosition(), point->GetPosition());
     EXPECT_EQ(controller->GetTransform().GetRotation(), point->GetRotation());
 

@@ -107,13 +107,13 @@ protected:
 
 TEST_F(CameraOnPlayer, FollowsFromTheEyesTurnsWithTheMouseAndSwitchesPerspective)
 {
-    auto* locomotion = character->GetLocomotion();
+    auto* locomotion = character->Locomotion();
     ASSERT_NE(locomotion, nullptr);
     ASSERT_EQ(controller->AttachedLocomotion(), locomotion);
     EXPECT_EQ(locomotion->LookSource(), static_cast<Controller::Character::ILookSource*>(controller));
     ASSERT_TRUE(controller->IsFirstPersonView());
     EXPECT_TRUE(controller->FirstPersonCamera()->GetSceneObject().IsActiveInHierarchy());
-    EXPECT_NE(dynamic_cast<Controller::Character::MovementTypes::FirstPerson*>(locomotion->GetMovementType()), nullptr);
+    EXPECT_NE(dynamic_cast<Controller::Character::MovementTypes::FirstPerson*>(locomotion->MovementType()), nullptr);
     ASSERT_NE(Head(), nullptr);
     EXPECT_EQ(Head()->GetLocalScale(), Vec3(0.0f));   // hidden from the eyes
 
@@ -149,7 +149,7 @@ TEST_F(CameraOnPlayer, FollowsFromTheEyesTurnsWithTheMouseAndSwitchesPerspective
     EXPECT_TRUE(controller->IsViewType<Controller::Camera::ThirdPerson>());
     EXPECT_FALSE(Game::SaveManager::IsFirstPersonSaved());
     EXPECT_FALSE(controller->FirstPersonCamera()->GetSceneObject().IsActiveInHierarchy());
-    EXPECT_NE(dynamic_cast<Controller::Character::MovementTypes::ThirdPerson*>(locomotion->GetMovementType()), nullptr);
+    EXPECT_NE(dynamic_cast<Controller::Character::MovementTypes::ThirdPerson*>(locomotion->MovementType()), nullptr);
     EXPECT_EQ(Head()->GetLocalScale(), Vec3(1.0f));
     // Behind the character: the camera looks the way the character faces, from behind its back.
     const Vec3 toCharacter = locomotion->Position() - controller->GetTransform().GetPosition();
@@ -158,12 +158,12 @@ TEST_F(CameraOnPlayer, FollowsFromTheEyesTurnsWithTheMouseAndSwitchesPerspective
     // Crouching lowers the third-person anchor by the authored crouch offset.
     auto* third = controller->FindViewType<Controller::Camera::ThirdPerson>();
     const float standing = third->AnchorOffset().y;
-    ASSERT_NE(character->GetAbilities(), nullptr);
+    ASSERT_NE(character->Abilities(), nullptr);
     Key(SDL_SCANCODE_C, true);
     world.Step(1.0f / 60.0f);
     Key(SDL_SCANCODE_C, false);
     Seconds(0.5f);
-    ASSERT_TRUE(character->GetAbilities()->IsAbilityActive<Controller::Character::Abilities::HeightChange>());
+    ASSERT_TRUE(character->Abilities()->IsAbilityActive<Controller::Character::Abilities::HeightChange>());
     EXPECT_NEAR(third->AnchorOffset().y, standing + third->m_CrouchOffset.y, 1e-4f);
     // Switched to mid-crouch, the first-person view starts at the crouched eye; standing up
     // brings it back.
@@ -184,7 +184,7 @@ TEST_F(CameraOnPlayer, FollowsFromTheEyesTurnsWithTheMouseAndSwitchesPerspective
 
     // Letting go of the character (despawn) leaves no view and takes the overlay camera back.
     character->OnNetworkCharacterWillDespawn();
-    EXPECT_EQ(controller->GetViewType(), nullptr);
+    EXPECT_EQ(controller->CurrentViewType(), nullptr);
     EXPECT_EQ(controller->FirstPersonCamera()->GetTransform().GetParent(), &controller->GetTransform());
 }
 

@@ -281,7 +281,7 @@ TEST_F(CharacterTest, ReviveStandsTheBodyAtTheSpineRaisesTheEventAndPutsTheSkinB
     auto onRevive = [&] { ++revived; };
     EventHandler::Subscribe(Corekit::EventScope(bot.GetSceneObject()), CharacterEvents::OnCharacterRevive,
                             Delegate<>::FromCallable(onRevive));
-    CharacterHealth* health = bot.GetHealth();
+    CharacterHealth* health = bot.Health();
     health->ApplyDamage(200, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
     ASSERT_FALSE(health->IsAlive());
     health->Revive();
@@ -364,12 +364,12 @@ TEST_F(CharacterTest, RespawnHealsToFullExceptTheInvincible)
     auto& b = Spawn<NpcCharacter>("Characters/Bot");
     a.Initialize(1);
     b.Initialize(2);
-    a.GetHealth()->ApplyDamage(60, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
-    b.GetHealth()->ApplyDamage(60, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
-    b.GetHealth()->SetInvincible(true);
+    a.Health()->ApplyDamage(60, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
+    b.Health()->ApplyDamage(60, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
+    b.Health()->SetInvincible(true);
     EventHandler::Execute(RoundEvents::OnCharactersRespawned);
-    EXPECT_EQ(a.GetHealth()->CurrentHealth(), 100);
-    EXPECT_EQ(b.GetHealth()->CurrentHealth(), 40);
+    EXPECT_EQ(a.Health()->CurrentHealth(), 100);
+    EXPECT_EQ(b.Health()->CurrentHealth(), 40);
 }
 
 TEST_F(CharacterTest, MatchEndDespawnsEveryRoundCharacter)

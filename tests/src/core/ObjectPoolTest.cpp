@@ -203,7 +203,7 @@ TEST_F(CorePool, ALifetimeObjectGoesBackToThePoolOnceAndOnlyOnce)
     SceneObject& clone = ObjectPool::Get(prototype);
     StepUntil(2.25);
     ObjectPool::Return(clone);   // early, by hand: its timer is cancelled
-    EXPECT_FALSE(clone.GetComponent<Core::Objects::LifetimeObject>()->GetScheduledEvent());
+    EXPECT_FALSE(clone.GetComponent<Core::Objects::LifetimeObject>()->ScheduledEvent());
     StepUntil(8.0);
     EXPECT_TRUE(capture.Entries().empty());   // not returned a second time
     EXPECT_EQ(ObjectPool::Instance()->WaitingCount(prototype), 1u);

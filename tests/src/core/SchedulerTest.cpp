@@ -67,7 +67,7 @@ TEST_F(CoreScheduler, AnEventRunsAtTheFirstPassAtOrAfterItsEndTime)
     StepUntil(10.0);
     ASSERT_DOUBLE_EQ(world.GetTime().time, 10.0);
     const ScheduledEvent e = Scheduler::Schedule(1.5f, Note("f"));
-    EXPECT_DOUBLE_EQ(e.GetEndTime(), 11.5);
+    EXPECT_DOUBLE_EQ(e.EndTime(), 11.5);
     EXPECT_TRUE(e.IsPending());
 
     StepUntil(11.25);

@@ -64,12 +64,12 @@ TEST_F(CoreSingleton, APlacedComponentIsFoundAndADestroyedOneReadsNull)
     EXPECT_EQ(Placed::Instance(), &placed);   // the active one, not the inactive one
 
     world.DestroyImmediate(host);
-    EXPECT_TRUE(Placed::ApplicationIsQuitting());
+    EXPECT_TRUE(Placed::IsApplicationQuitting());
     EXPECT_EQ(Placed::Instance(), nullptr);
 
     // Another T created: found again.
     Placed& next = world.CreateObject("Next").AddComponent<Placed>();
-    EXPECT_FALSE(Placed::ApplicationIsQuitting());
+    EXPECT_FALSE(Placed::IsApplicationQuitting());
     EXPECT_EQ(Placed::Instance(), &next);
 
     // The start-up reset clears the flag and the remembered instance.

@@ -330,7 +330,7 @@ TEST(CoreSmoothRandom, TheCentredVectorIsTheDifferenceOfTwoTimes)
     EXPECT_EQ(SmoothRandom::GetVector3(3.0f), SmoothRandom::LastResult1());
     EXPECT_EQ(SmoothRandom::GetVector3Centered(0.0f), Vec3(0.0f));   // no speed: no jitter
     const float t = 7.5f * 0.01f * 3.0f;
-    EXPECT_FLOAT_EQ(SmoothRandom::GetVector3(3.0f).y, SmoothRandom::GetNoise().HybridMultifractal(t, 63.94f, 0.58f));
+    EXPECT_FLOAT_EQ(SmoothRandom::GetVector3(3.0f).y, SmoothRandom::Noise().HybridMultifractal(t, 63.94f, 0.58f));
 }
 
 TEST_F(CoreUtilities, LayersOneLevelDownAndGlobalScale)

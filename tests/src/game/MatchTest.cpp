@@ -113,7 +113,7 @@ TEST_F(MatchTest, TheFirstMatchStartsByItselfAndActivatesAfterTheReactions)
     ASSERT_NE(match, nullptr);
     EXPECT_TRUE(match->IsActive());
     ASSERT_EQ(match->Characters().size(), 10u);
-    EXPECT_EQ(match->GetLocalPlayer(), PlayerCharacter::Local());
+    EXPECT_EQ(match->LocalPlayer(), PlayerCharacter::Local());
     EXPECT_EQ(match->Characters()[0].Get(), PlayerCharacter::Local());
     for (int i = 1; i < 10; ++i) {
         auto* bot = dynamic_cast<Character::NpcCharacter*>(match->Characters()[static_cast<std::size_t>(i)].Get());

@@ -75,7 +75,7 @@ protected:
     }
     static void Kill(BaseCharacter* c)
     {
-        c->GetHealth()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
+        c->Health()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
     }
     void KillAll(const TeamData* team)
     {
@@ -229,8 +229,8 @@ TEST_F(RoundModeTest, DeathsAndLateCountdownsDuringThePauseChangeNothing)
     // Everybody stands again for the next round.
     for (const TeamCharacters& t : teams->CharacterMap()) {
         for (const auto& ref : t.characters) {
-            EXPECT_TRUE(ref->Character()->GetHealth()->IsAlive());
-            EXPECT_EQ(ref->Character()->GetHealth()->CurrentHealth(), 100);
+            EXPECT_TRUE(ref->Character()->Health()->IsAlive());
+            EXPECT_EQ(ref->Character()->Health()->CurrentHealth(), 100);
         }
     }
 }

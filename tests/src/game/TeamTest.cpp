@@ -84,7 +84,7 @@ protected:
     }
     void Kill(BaseCharacter& c)
     {
-        c.GetHealth()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
+        c.Health()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f), nullptr, nullptr, nullptr, false);
     }
 
     GameManager* game = nullptr;
@@ -123,13 +123,13 @@ TEST_F(TeamTest, BotsWearEveryTeamSkinBeforeRepeatingOneAndThePlayerItsSaved)
         teams->BuildTeams(*game->ModeData(), game->CurrentMatch()->Characters());
         std::vector<std::string> redBotSkins;
         for (const auto& ref : Members(red)) {
-            ASSERT_NE(ref->GetSkinData(), nullptr);
+            ASSERT_NE(ref->SkinData(), nullptr);
             if (ref->Character() == PlayerCharacter::Local()) {
-                EXPECT_EQ(ref->GetSkinData()->Name(), "RedA");   // the team's default, nothing saved
+                EXPECT_EQ(ref->SkinData()->Name(), "RedA");   // the team's default, nothing saved
             } else {
-                redBotSkins.push_back(ref->GetSkinData()->Name());
+                redBotSkins.push_back(ref->SkinData()->Name());
             }
-            EXPECT_EQ(ref->GetSkinData()->Team(), red);
+            EXPECT_EQ(ref->SkinData()->Team(), red);
             EXPECT_NE(ref->Character()->SkinHandler()->CurrentSkin(), nullptr);
         }
         ASSERT_GE(redBotSkins.size(), 4u);
@@ -185,8 +185,8 @@ TEST_F(TeamTest, RespawnsPutEveryoneOnDistinctPointsOnTheGroundAndReviveTheDead)
     EventHandler::Subscribe(RoundEvents::OnCharactersRespawned, Corekit::Delegate<>::FromCallable(onRespawned));
 
     EventHandler::Execute(RoundEvents::OnRoundFinished, std::make_shared<Round>());
-    EXPECT_TRUE(victim->GetHealth()->IsAlive());
-    EXPECT_EQ(victim->GetHealth()->CurrentHealth(), 100);
+    EXPECT_TRUE(victim->Health()->IsAlive());
+    EXPECT_EQ(victim->Health()->CurrentHealth(), 100);
     EXPECT_EQ(respawned, 1);
     ExpectOnDistinctPoints(red, 1.0f);
     ExpectOnDistinctPoints(blue, 1.0f);

@@ -61,7 +61,7 @@ TEST_F(InventoryTest, AddingSplitsIntoStacksThenTopsUpWithoutNewStacks)
     EXPECT_EQ(Amounts(), (std::vector<int>{3, 3, 1}));
     EXPECT_EQ(added, 3);
     for (const auto& item : inventory->Items()) {
-        EXPECT_EQ(item->GetInventory(), inventory);
+        EXPECT_EQ(item->Inventory(), inventory);
         EXPECT_EQ(item->Charged(), 0);
     }
 

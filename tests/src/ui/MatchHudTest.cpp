@@ -155,7 +155,7 @@ protected:
     }
     static void Kill(BaseCharacter& victim, BaseCharacter* killer)
     {
-        victim.GetHealth()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f, 0.0f, 1.0f),
+        victim.Health()->ApplyDamage(1000, Engine::Vec3(0.0f), Engine::Vec3(0.0f, 0.0f, 1.0f),
                                         killer ? &killer->GetSceneObject() : nullptr, nullptr, nullptr, false);
     }
     std::vector<UITeamDisplayBarItem*> Icons() const
@@ -365,7 +365,7 @@ TEST_F(MatchHudTest, ANewMatchRebuildsTheIconsAndADestroyedHudHearsNothing)
     ASSERT_EQ(Icons().size(), 5u);
     for (UITeamDisplayBarItem* icon : Icons()) {
         EXPECT_EQ(std::find(first.begin(), first.end(), icon->GetInstanceId()), first.end());
-        EXPECT_EQ(icon->Member()->GetTeamMember()->Team(), red);
+        EXPECT_EQ(icon->Member()->TeamMember()->Team(), red);
         EXPECT_NE(icon->m_IconImage->GetSprite(), nullptr);   // no skin picture: the placeholder stays
     }
 

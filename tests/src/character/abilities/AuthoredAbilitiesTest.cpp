@@ -86,9 +86,9 @@ protected:
     }
     float SpeedOver(BaseCharacter& c, float seconds)
     {
-        const Vec3 from = c.GetLocomotion()->Position();
+        const Vec3 from = c.Locomotion()->Position();
         Seconds(seconds);
-        const Vec3 d = c.GetLocomotion()->Position() - from;
+        const Vec3 d = c.Locomotion()->Position() - from;
         return std::sqrt(d.x * d.x + d.z * d.z) / seconds;
     }
 
@@ -186,7 +186,7 @@ TEST_F(AuthoredAbilities, ThePlayerJumpsFromTheKeyboardAndTheAnimationFollows)
     float apex = 0.0f;
     for (int i = 0; i < 120 && jump->IsActive(); ++i) {
         world.Step(1.0f / 60.0f);
-        apex = std::max(apex, player.GetLocomotion()->Position().y);
+        apex = std::max(apex, player.Locomotion()->Position().y);
     }
     EXPECT_FALSE(jump->IsActive());
     EXPECT_GT(apex, 0.8f);
@@ -202,7 +202,7 @@ TEST_F(AuthoredAbilities, CrouchTogglesAndSprintHoldsAtTheirAuthoredSpeeds)
     Box({0, -0.5f, 0}, {20, 1, 200});
     BaseCharacter& player = Spawn("Characters/Player", {0, 0, -90});
     auto* abilities = player.GetSceneObject().GetComponent<CharacterAbilities>();
-    const CapsuleCollider* capsule = player.GetLocomotion()->CharacterCollider();
+    const CapsuleCollider* capsule = player.Locomotion()->CharacterCollider();
     Seconds(0.3f);
 
     Key(SDL_SCANCODE_W, true);
@@ -251,7 +251,7 @@ TEST_F(AuthoredAbilities, ABotFallingOffAnEdgePlaysItsFallAndStandsAgain)
     EXPECT_TRUE(fell);
     EXPECT_TRUE(showedFall);
     EXPECT_FALSE(fall->IsActive());
-    EXPECT_NEAR(bot.GetLocomotion()->Position().y, 0.0f, 0.03f);
+    EXPECT_NEAR(bot.Locomotion()->Position().y, 0.0f, 0.03f);
     Seconds(0.5f);
     EXPECT_FALSE(InState(bot, "Fall"));
     EXPECT_TRUE(log.Entries().empty()) << Lines(log);

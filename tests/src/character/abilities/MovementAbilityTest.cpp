@@ -58,7 +58,7 @@ TEST_F(MovementAbilityTest, AJumpLeavesTheGroundKeepsFallOutAndEndsOnLanding)
     Jump& jump = *h.Get<Jump>();
     Fall& fall = *h.Get<Fall>();
     ASSERT_TRUE(h.abilities->TryStartAbility(&jump, false));
-    EXPECT_TRUE(jump.JumpApplied());
+    EXPECT_TRUE(jump.IsJumpApplied());
     EXPECT_FALSE(h.abilities->TryStartAbility(&jump, false));   // no second start while it runs
 
     float apex = 0.0f;
@@ -73,8 +73,8 @@ TEST_F(MovementAbilityTest, AJumpLeavesTheGroundKeepsFallOutAndEndsOnLanding)
     EXPECT_TRUE(leftGround);
     EXPECT_FALSE(jump.IsActive()) << "still jumping after " << steps << " steps";
     EXPECT_TRUE(h.Locomotion().IsGrounded());   // it ended on the landing
-    EXPECT_FALSE(jump.Jumping());
-    EXPECT_FALSE(jump.JumpApplied());
+    EXPECT_FALSE(jump.IsJumping());
+    EXPECT_FALSE(jump.IsJumpApplied());
     EXPECT_GT(apex, 0.8f);
     EXPECT_LT(apex, 1.2f);
     Steps(20);
@@ -91,7 +91,7 @@ TEST_F(MovementAbilityTest, AJumpThatNeverLeavesTheGroundEndsItselfTwoStepsLater
     ASSERT_TRUE(h.abilities->TryStartAbility(&jump, false));
     Steps(1);
     EXPECT_TRUE(jump.IsActive());
-    EXPECT_TRUE(jump.Jumping());
+    EXPECT_TRUE(jump.IsJumping());
     Steps(2);
     EXPECT_FALSE(jump.IsActive());
     EXPECT_TRUE(h.Locomotion().IsGrounded());

@@ -417,17 +417,17 @@ TEST_F(LocomotionStep, PerspectiveChangesPickTheMovementType)
     Character ch = MakeCharacter({0, 0, 0});
     using Controller::Character::MovementTypes::FirstPerson;
     using Controller::Character::MovementTypes::ThirdPerson;
-    EXPECT_NE(dynamic_cast<FirstPerson*>(ch.locomotion->GetMovementType()), nullptr) << "the first one starts";
+    EXPECT_NE(dynamic_cast<FirstPerson*>(ch.locomotion->MovementType()), nullptr) << "the first one starts";
     Corekit::EventHandler::Execute(Corekit::EventScope(*ch.root), CharacterEvents::OnPerspectiveChanged, false);
-    EXPECT_NE(dynamic_cast<ThirdPerson*>(ch.locomotion->GetMovementType()), nullptr);
+    EXPECT_NE(dynamic_cast<ThirdPerson*>(ch.locomotion->MovementType()), nullptr);
     Corekit::EventHandler::Execute(Corekit::EventScope(*ch.root), CharacterEvents::OnPerspectiveChanged, true);
-    EXPECT_NE(dynamic_cast<FirstPerson*>(ch.locomotion->GetMovementType()), nullptr);
+    EXPECT_NE(dynamic_cast<FirstPerson*>(ch.locomotion->MovementType()), nullptr);
 
     // A class the character does not list is refused with a log line.
     Character only = MakeCharacter({2, 0, 0}, [](CharacterLocomotion& l) { l.m_MovementTypes.resize(1); });
     Log::ScopedCapture capture;
     Corekit::EventHandler::Execute(Corekit::EventScope(*only.root), CharacterEvents::OnPerspectiveChanged, false);
-    EXPECT_NE(dynamic_cast<FirstPerson*>(only.locomotion->GetMovementType()), nullptr);
+    EXPECT_NE(dynamic_cast<FirstPerson*>(only.locomotion->MovementType()), nullptr);
     EXPECT_TRUE(capture.Contains(
         "Error: Unable to find the view type with name Controller::Character::MovementTypes::ThirdPerson."));
 }

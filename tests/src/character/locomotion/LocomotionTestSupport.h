@@ -57,7 +57,7 @@ public:
 class StaticLook final : public Component, public Controller::Character::ILookSource {
 public:
     float LookDistance() const override { return 100.0f; }
-    SceneObject* GetSourceObject() const override { return &GetSceneObject(); }
+    SceneObject* SourceObject() const override { return &GetSceneObject(); }
     Vec3 GetLookPosition() const override { return GetTransform().GetPosition(); }
     Vec3 GetLookDirection() const override { return GetTransform().Forward(); }
 };

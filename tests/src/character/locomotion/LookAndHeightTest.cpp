@@ -60,7 +60,7 @@ TEST_F(LookAndHeight, ABotWithoutAHumanoidSkinLooksFromItsRootAndAnnouncesItself
     SkinChanged(b.ch);
     ILookSource* look = b.ch.locomotion->LookSource();
     ASSERT_EQ(look, static_cast<ILookSource*>(b.look));
-    EXPECT_EQ(look->GetSourceObject(), b.ch.root);
+    EXPECT_EQ(look->SourceObject(), b.ch.root);
     EXPECT_EQ(look->GetLookPosition(), Vec3(2, 1, 3)) << "root plus the unrotated offset";
     EXPECT_NEAR(Math::Distance(look->GetLookDirection(), Vec3(1, 0, 0)), 0.0f, 1e-5f);
     EXPECT_EQ(look->LookDistance(), 1000.0f);

@@ -71,7 +71,7 @@ protected:
             world.Step(1.0f / 60.0f);
         }
     }
-    static Vec3 Feet(BaseCharacter& c) { return c.GetLocomotion()->Position(); }
+    static Vec3 Feet(BaseCharacter& c) { return c.Locomotion()->Position(); }
 
     World world;
     PhysicsWorld physics{world};
@@ -88,19 +88,19 @@ TEST_F(TemplateLocomotion, BothTemplatesStandStillOnTheGround)
     Box({0, -0.5f, 0}, {40, 1, 40});
     BaseCharacter& player = Spawn("Characters/Player", {0, 0, 0});
     BaseCharacter& bot = Spawn("Characters/Bot", {3, 0.5f, 0}, 90.0f);   // dropped from half a metre
-    ASSERT_NE(player.GetLocomotion(), nullptr);
-    ASSERT_NE(player.GetLocomotionHandler(), nullptr);
-    ASSERT_NE(bot.GetLocomotion(), nullptr);
+    ASSERT_NE(player.Locomotion(), nullptr);
+    ASSERT_NE(player.LocomotionHandler(), nullptr);
+    ASSERT_NE(bot.Locomotion(), nullptr);
     Seconds(2.0f);
     for (BaseCharacter* c : {&player, &bot}) {
-        EXPECT_TRUE(c->GetLocomotion()->IsGrounded());
+        EXPECT_TRUE(c->Locomotion()->IsGrounded());
         EXPECT_NEAR(Feet(*c).y, 0.0f, 0.02f);
-        EXPECT_LT(Math::Magnitude(c->GetLocomotion()->Velocity()), 0.05f);
+        EXPECT_LT(Math::Magnitude(c->Locomotion()->Velocity()), 0.05f);
     }
     EXPECT_NEAR(Feet(player).x, 0.0f, 1e-3f);
     EXPECT_NEAR(Feet(bot).x, 3.0f, 1e-3f);
-    EXPECT_NEAR(bot.GetLocomotion()->Yaw(), 90.0f, 1e-2f);
-    EXPECT_NEAR(bot.GetLocomotionHandler()->Yaw(), 90.0f, 1e-2f);
+    EXPECT_NEAR(bot.Locomotion()->Yaw(), 90.0f, 1e-2f);
+    EXPECT_NEAR(bot.LocomotionHandler()->Yaw(), 90.0f, 1e-2f);
 }
 
 TEST_F(TemplateLocomotion, ThePlayerWalksAtAShootersPaceUpARampAndAStep)
@@ -129,7 +129,7 @@ TEST_F(TemplateLocomotion, ThePlayerWalksAtAShootersPaceUpARampAndAStep)
         highest = std::max(highest, Feet(player).y);
         const float z = Feet(player).z;
         if ((z > 7.5f && z < 9.5f) || (z > 15.0f && z < 18.5f)) {
-            leftGround = leftGround || !player.GetLocomotion()->IsGrounded();
+            leftGround = leftGround || !player.Locomotion()->IsGrounded();
         }
     }
     EXPECT_GT(Feet(player).z, 22.0f) << "neither the step nor the ramp stopped it";
@@ -144,15 +144,15 @@ TEST_F(TemplateLocomotion, ABotFallsOffAnEdgeAndLands)
     Box({0, -0.5f, 0}, {40, 1, 40});   // the ground below
     BaseCharacter& bot = Spawn("Characters/Bot", {0, 2, 1.5f});
     Seconds(0.2f);
-    ASSERT_TRUE(bot.GetLocomotion()->IsGrounded());
+    ASSERT_TRUE(bot.Locomotion()->IsGrounded());
     bot.GetTransform().SetPosition({0, 2, 2.4f});   // its centre past the edge
     bool fell = false;
     for (int i = 0; i < 120; ++i) {
         world.Step(1.0f / 60.0f);
-        fell = fell || !bot.GetLocomotion()->IsGrounded();
+        fell = fell || !bot.Locomotion()->IsGrounded();
     }
     EXPECT_TRUE(fell);
-    EXPECT_TRUE(bot.GetLocomotion()->IsGrounded());
+    EXPECT_TRUE(bot.Locomotion()->IsGrounded());
     EXPECT_NEAR(Feet(bot).y, 0.0f, 0.03f);
 }
 
@@ -181,7 +181,7 @@ TEST_F(TemplateLocomotion, ARecordedInputReplaysToTheSamePlace)
     Seconds(0.5f);
     input.StopRecording();
     const Vec3 recorded = Feet(player);
-    const float recordedYaw = player.GetLocomotion()->Yaw();
+    const float recordedYaw = player.Locomotion()->Yaw();
     ASSERT_GT(Math::Magnitude(recorded), 3.0f);
 
     // Replay twice in fresh worlds: the very same place and heading.
@@ -205,8 +205,8 @@ TEST_F(TemplateLocomotion, ARecordedInputReplaysToTheSamePlace)
         for (int i = 0; i < 90 + 30; ++i) {
             replayWorld.Step(1.0f / 60.0f);
         }
-        EXPECT_EQ(replayed->GetLocomotion()->Position(), recorded);
-        EXPECT_EQ(replayed->GetLocomotion()->Yaw(), recordedYaw);
+        EXPECT_EQ(replayed->Locomotion()->Position(), recorded);
+        EXPECT_EQ(replayed->Locomotion()->Yaw(), recordedYaw);
         replayWorld.RemoveSystem(replayInput);
     }
     std::remove(path.c_str());
@@ -244,7 +244,7 @@ TEST_F(TemplateLocomotion, ADressedBotLooksFromItsSkinsChest)
         bot.SkinHandler()->SetSkin(skin);
         Seconds(0.1f);
 
-        const Controller::Character::ILookSource* look = bot.GetLocomotion()->LookSource();
+        const Controller::Character::ILookSource* look = bot.Locomotion()->LookSource();
         ASSERT_NE(look, nullptr);
         Transform* chest = findBone(skin->GetTransform(), "spine_02");   // the avatar's chest
         ASSERT_NE(chest, nullptr);
