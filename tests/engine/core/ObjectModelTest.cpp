@@ -394,8 +394,8 @@ TEST(ObjectModel, AHookMayDestroyItsOwnObjectOrAChildAtOnce)
 // registry gets one error line and an empty stand-in rather than a crash.
 TEST(ObjectModel, InstantiateWithoutTheDataLayerLogsAndGivesAnEmptyObject)
 {
+    Journal journal;   // outlives the world, whose teardown still notes hooks
     World world;
-    Journal journal;
     SceneObject& original = world.CreateObject("Crate");
     original.AddComponent<Recorder>(&journal, "r");
     Log::ScopedCapture log;

@@ -16,7 +16,7 @@ constexpr Event<> OnPoked{"OnPoked"};               // scoped to the target
 class Watcher : public Engine::Component {
 public:
     Engine::World* world = nullptr;
-    Engine::SceneObject* target = nullptr;
+    Engine::Ref<Engine::SceneObject> target;   // reads null once the target is destroyed
     int* ticks = nullptr;
     int* pokes = nullptr;
     bool destroyOnTick = false;
