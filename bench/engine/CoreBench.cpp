@@ -1,6 +1,7 @@
 // Cost of the frame loop itself: dispatching per-frame hooks and resuming routines.
 #include "AllocReport.h"
 
+#include "engine/core/Listeners.h"
 #include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,12 @@ public:
 };
 
 class Idle : public Component {};
+
+class Counter : public Component {
+public:
+    int heard = 0;
+    void Heard(const int& value) { benchmark::DoNotOptimize(heard += value); }
+};
 
 Routine Loop()
 {
@@ -63,3 +70,24 @@ static void BM_Routine_Resume(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Routine_Resume)->Arg(1)->Arg(100);
+
+// Invoking a list of N listeners, half bound component methods and half capturing lambdas.
+static void BM_Listeners_Invoke(benchmark::State& state)
+{
+    World world;
+    Counter& counter = world.CreateObject("Listener").AddComponent<Counter>();
+    Listeners<int> list;
+    for (int i = 0; i < state.range(0); ++i) {
+        if (i % 2 == 0) {
+            list.Add(Bind<&Counter::Heard>(&counter));
+        } else {
+            list.Add([&counter](int value) { benchmark::DoNotOptimize(counter.heard -= value); });
+        }
+    }
+    const auto before = AllocCounter::Count();
+    for (auto _ : state) {
+        list.Invoke(1);
+    }
+    AllocCounter::Report(state, before);
+}
+BENCHMARK(BM_Listeners_Invoke)->Arg(1)->Arg(10);

@@ -4,7 +4,7 @@
 //   m_clickId = button->OnClick().Add([this] { OnClickRestart(); });
 //   ...
 //   button->OnClick().Remove(m_clickId);
-#include "engine/ui/Listeners.h"
+#include "engine/core/Listeners.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {

@@ -14,8 +14,8 @@
 // (m_Inertia) and slows by m_DecelerationRate per second. The viewport is the scroll view's own
 // rectangle unless m_Viewport names another. Runs in unscaled time.
 #include "engine/core/Component.h"
+#include "engine/core/Listeners.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Listeners.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Rect.h"
 

@@ -8,7 +8,7 @@
 // m_Graphic (the check mark) is shown exactly while the toggle is on. In a group that does not
 // allow switching off, the toggle that is on stays on when clicked, and turning one on turns
 // the others off (each notifying its listeners).
-#include "engine/ui/Listeners.h"
+#include "engine/core/Listeners.h"
 #include "engine/ui/Selectable.h"
 
 #include <vector>

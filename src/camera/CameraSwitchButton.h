@@ -8,7 +8,7 @@
 //   {"type": "Button"}, {"type": "CameraSwitchButton", "m_InputButton": "Perspective"}
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/ui/Listeners.h"
+#include "engine/core/Listeners.h"
 
 #include <string>
 

@@ -15,9 +15,9 @@
 //   nothing. Healing a dead character is not refused; only Revive brings it back.
 // - The notifyNetwork flags are accepted for a networked layer and have no effect here.
 #include "src/character/DamageData.h"
-#include "src/core/ListenerList.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Listeners.h"
 
 namespace Controller::Network {
 class INetworkCharacter;
@@ -32,7 +32,7 @@ public:
     int m_MaxHealth = 100;
     bool m_IsInvincible = false;
 
-    ListenerList<> OnReviveEvent;
+    Engine::Listeners<> OnReviveEvent;
 
     int CurrentHealth() const { return m_currentHealth; }
     int MinHealth() const { return m_MinHealth; }

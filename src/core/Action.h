@@ -10,6 +10,7 @@
 // Info() describes the callback for log messages: the method (or the lambda's type) and the
 // engine object it is bound to, if any.
 #include "src/core/Delegate.h"
+#include "src/core/TypeName.h"
 
 #include <cstddef>
 #include <new>

@@ -9,11 +9,11 @@
 //
 // When every character exists it stores them, invokes OnCharactersSpawned and only then becomes
 // active, so the reactions to it (teams, "OnMatchStarted") run on an inactive match.
-#include "src/core/ListenerList.h"
 #include "src/core/Subscriptions.h"
 #include "src/game/NetworkManager.h"
 
 #include "engine/core/Handle.h"
+#include "engine/core/Listeners.h"
 #include "engine/core/Routine.h"
 
 namespace Controller::Character {
@@ -38,7 +38,7 @@ public:
     // Empty until spawning completes; then one per actor, in actor order.
     const Controller::Network::CharacterArray& Characters() const { return m_characters; }
     bool IsActive() const { return m_isActive; }
-    Controller::ListenerList<> OnCharactersSpawned;
+    Engine::Listeners<> OnCharactersSpawned;
 
     // Destroys the mode's scene object (at the end of the frame).
     void Clear();

@@ -13,7 +13,6 @@
 // The mode keeps no clock: the HUD's round timer invokes the current round's OnTimeEnded when
 // a countdown ends (first the round's time, then the pause).
 #include "src/character/DamageData.h"
-#include "src/core/ListenerList.h"
 #include "src/core/EventArg.h"
 #include "src/core/Scheduler.h"
 #include "src/core/Subscriptions.h"
@@ -21,6 +20,7 @@
 #include "src/game/TeamData.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Listeners.h"
 #include "engine/data/DataAsset.h"
 #include "engine/data/Template.h"
 
@@ -79,7 +79,7 @@ struct Round {
     int Index = 1;            // 1 for a match's first round
     int Time = 0;             // fighting time, seconds
     int AfterRoundTime = 0;   // pause after the outcome, seconds
-    Controller::ListenerList<> OnTimeEnded;
+    Engine::Listeners<> OnTimeEnded;
     GameFinish Result = GameFinish::None;
 };
 

@@ -55,9 +55,9 @@ void Coins::SetValue(int value)
     OnValueChanged().Invoke(value);
 }
 
-Controller::ListenerList<int>& Coins::OnValueChanged()
+Engine::Listeners<int>& Coins::OnValueChanged()
 {
-    static Controller::ListenerList<int> list;
+    static Engine::Listeners<int> list;
     return list;
 }
 

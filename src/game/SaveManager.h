@@ -9,8 +9,9 @@
 // The full set of keys: "SaveMap", "IsAutoshootingSaved", "Coins", "SavedSkin_<team id>"
 // (TeamData), "IsBuyed_<skin name>" (SkinData) and "IsFirstPerson" (the camera's perspective).
 // Booleans are the integers 0 and 1; only 1 reads as true.
-#include "src/core/ListenerList.h"
 #include "src/core/SavedPerspective.h"
+
+#include "engine/core/Listeners.h"
 
 namespace Game {
 
@@ -44,7 +45,7 @@ public:
     static void SetValue(int value);
 
     // Listeners take the new balance.
-    static Controller::ListenerList<int>& OnValueChanged();
+    static Engine::Listeners<int>& OnValueChanged();
 };
 
 } // namespace Game

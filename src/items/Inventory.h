@@ -10,11 +10,11 @@
 // "Of a kind" means the stack's model has the same asset name as the given one (see ItemModel).
 // A stack is never left with an amount of 0 by these operations: emptied stacks are removed.
 #include "src/core/ICharacterPart.h"
-#include "src/core/ListenerList.h"
 #include "src/items/Item.h"
 #include "src/items/ItemModel.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Listeners.h"
 
 #include <memory>
 #include <vector>
@@ -28,8 +28,8 @@ public:
     // Authored start contents, added by Initialize.
     std::vector<ItemModelAmount> m_PreAddedItems;
 
-    ListenerList<std::shared_ptr<Item>> OnItemAdded;     // every new stack
-    ListenerList<std::shared_ptr<Item>> OnItemRemoved;   // every removed stack
+    Engine::Listeners<std::shared_ptr<Item>> OnItemAdded;     // every new stack
+    Engine::Listeners<std::shared_ptr<Item>> OnItemRemoved;   // every removed stack
 
     // The carried stacks, in the order they were added.
     const std::vector<std::shared_ptr<Item>>& Items() const { return m_items; }

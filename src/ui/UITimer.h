@@ -19,10 +19,10 @@
 //   of the value, so negative values show minus signs ("-01:-05").
 // - The authored fields keep their lower-case names: value (the start value), changeStep
 //   (default +1) and endValue (default 0).
-#include "src/core/ListenerList.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Listeners.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Text.h"
 
@@ -37,8 +37,8 @@ public:
     int changeStep = 1;
     int endValue = 0;
 
-    Controller::ListenerList<> OnEnd;
-    Controller::ListenerList<int> OnValueChanged;
+    Engine::Listeners<> OnEnd;
+    Engine::Listeners<int> OnValueChanged;
     // Runs the tick routine; the timer itself when null.
     Engine::Ref<Engine::Component> RoutineHost;
 

@@ -16,11 +16,11 @@
 // zero delay at once) and returns no timer. Destroying the trigger cancels its timer and drops
 // its event subscription.
 #include "src/core/Event.h"
-#include "src/core/ListenerList.h"
 #include "src/core/Scheduler.h"
 #include "src/core/Subscriptions.h"
 
 #include "engine/core/Handle.h"
+#include "engine/core/Listeners.h"
 #include "engine/core/Reflected.h"
 
 #include <string_view>
@@ -38,7 +38,7 @@ public:
     float m_Duration = 0.0f;                // seconds, timed mode
 
     // What runs on completion.
-    ListenerList<> OnEvent;
+    Engine::Listeners<> OnEvent;
 
     AnimationEventTrigger() = default;
     ~AnimationEventTrigger() override;

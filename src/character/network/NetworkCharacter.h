@@ -7,10 +7,10 @@
 //   net->OnSpawned.Add(Corekit::Bind<&BaseCharacter::OnNetworkCharacterSpawned>(this));
 //   net->Initialize(actorId == 0);   // stores the owner flag, then invokes OnSpawned
 //   net->Despawn();                  // OnWillDespawn, destroy (end of frame), OnDespawned
-#include "src/core/ListenerList.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Listeners.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Types.h"
 
@@ -47,9 +47,9 @@ public:
     virtual bool IsOwner() const = 0;
     virtual bool IsServer() const = 0;
     virtual INetworkPhysicsObject* PhysicsObject() const = 0;
-    virtual ListenerList<>* OnWillDespawn() = 0;
-    virtual ListenerList<>* OnSpawned() = 0;
-    virtual ListenerList<>* OnDespawned() = 0;
+    virtual Engine::Listeners<>* OnWillDespawn() = 0;
+    virtual Engine::Listeners<>* OnSpawned() = 0;
+    virtual Engine::Listeners<>* OnDespawned() = 0;
     virtual void Initialize(bool isOwner) = 0;
     virtual void Despawn() = 0;
 };
@@ -73,16 +73,16 @@ public:
 
 class NetworkCharacter : public Engine::Component, public INetworkCharacter {
 public:
-    ListenerList<> OnSpawnedList;
-    ListenerList<> OnWillDespawnList;
-    ListenerList<> OnDespawnedList;
+    Engine::Listeners<> OnSpawnedList;
+    Engine::Listeners<> OnWillDespawnList;
+    Engine::Listeners<> OnDespawnedList;
 
     bool IsOwner() const override { return m_isOwner; }
     bool IsServer() const override { return true; }
     INetworkPhysicsObject* PhysicsObject() const override;
-    ListenerList<>* OnWillDespawn() override { return &OnWillDespawnList; }
-    ListenerList<>* OnSpawned() override { return &OnSpawnedList; }
-    ListenerList<>* OnDespawned() override { return &OnDespawnedList; }
+    Engine::Listeners<>* OnWillDespawn() override { return &OnWillDespawnList; }
+    Engine::Listeners<>* OnSpawned() override { return &OnSpawnedList; }
+    Engine::Listeners<>* OnDespawned() override { return &OnDespawnedList; }
     void Initialize(bool isOwner) override;
     void Despawn() override;
 

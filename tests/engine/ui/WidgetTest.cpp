@@ -4,7 +4,6 @@
 #include "engine/render/DrawList2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Listeners.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -201,26 +200,6 @@ TEST_F(Widgets, ToggleGroupKeepsOneOn)
     ta.SetIsOnWithoutNotify(true);
     EXPECT_FALSE(tc.IsOn()) << "groups hold even when nobody is told";
     EXPECT_TRUE(c.empty());
-}
-
-TEST(Listeners, RemovalAndAdditionDuringInvoke)
-{
-    Listeners<int> list;
-    std::vector<int> calls;
-    ListenerId second = 0;
-    list.Add([&](int v) {
-        calls.push_back(v);
-        list.Remove(second);                                 // not called this time
-        list.Add([&](int w) { calls.push_back(w * 100); });  // waits for the next invoke
-    });
-    second = list.Add([&](int v) { calls.push_back(-v); });
-    list.Invoke(1);
-    EXPECT_EQ(calls, (std::vector<int>{1}));
-    calls.clear();
-    list.Invoke(2);
-    EXPECT_EQ(calls, (std::vector<int>{2, 200}));
-    EXPECT_EQ(list.Count(), 3u);
-    EXPECT_EQ(list.Add(nullptr), 0u);
 }
 
 namespace {

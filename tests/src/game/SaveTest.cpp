@@ -58,12 +58,12 @@ TEST_F(SaveTest, NegativeCoinsKeepTheBalanceAndStillNotify)
 {
     std::vector<int> heard;
     auto listener = [&](int value) { heard.push_back(value); };
-    Coins::OnValueChanged().Add(Corekit::Delegate<int>::FromCallable(listener));
+    Coins::OnValueChanged().Add(Engine::Delegate<int>::FromCallable(listener));
     Coins::SetValue(300);
     Coins::SetValue(-5);
     EXPECT_EQ(Coins::Value(), 300);
     EXPECT_EQ(heard, (std::vector<int>{300, 300}));
-    Coins::OnValueChanged().Remove(Corekit::Delegate<int>::FromCallable(listener));
+    Coins::OnValueChanged().Remove(Engine::Delegate<int>::FromCallable(listener));
 }
 
 TEST_F(SaveTest, OnlyAStoredOneIsTrue)

@@ -19,8 +19,8 @@ protected:
         grenade = Engine::AssetStore::Main().Load<ItemModel>("Items/Grenade");
         rifle = Engine::AssetStore::Main().Load<WeaponModel>("Weapons/Rifle");
         inventory = &world.CreateObject("Carrier").AddComponent<CharacterInventory>();
-        inventory->OnItemAdded.Add(Corekit::Delegate<std::shared_ptr<Item>>::FromCallable(onAdded));
-        inventory->OnItemRemoved.Add(Corekit::Delegate<std::shared_ptr<Item>>::FromCallable(onRemoved));
+        inventory->OnItemAdded.Add(Engine::Delegate<std::shared_ptr<Item>>::FromCallable(onAdded));
+        inventory->OnItemRemoved.Add(Engine::Delegate<std::shared_ptr<Item>>::FromCallable(onRemoved));
     }
 
     std::vector<int> Amounts() const

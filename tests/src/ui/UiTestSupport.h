@@ -29,7 +29,7 @@ inline void RegisterAllTypes()
     Setup::RegisterAllTypes(Engine::TypeRegistry::Get());
 }
 
-// Turns a std::function into a ListenerList/bus delegate; the function lives in the test.
+// Turns a std::function into a listener-list/bus delegate; the function lives in the test.
 template <typename... Ts>
 Corekit::Delegate<Ts...> Listen(std::function<void(Ts...)>& fn)
 {
