@@ -13,6 +13,7 @@
 #include "src/character/abilities/Ability.h"
 #include "src/core/Scheduler.h"
 #include "src/core/Subscriptions.h"
+#include "src/weapons/UsableItem.h"
 
 #include "engine/core/Handle.h"
 
@@ -22,7 +23,6 @@
 namespace Controller::Items {
 class CharacterItemHandler;
 class IReloadable;
-class UsableItem;
 }
 
 namespace Controller::Character::Abilities {
