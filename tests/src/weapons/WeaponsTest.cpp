@@ -97,6 +97,14 @@ protected:
         EXPECT_TRUE(handler->EquipItem(Stack(model), 0)) << model;
         return *Held();
     }
+    // Equips the model with `charged` rounds kept on its stack (put away and drawn again).
+    ShootableWeapon& Draw(const char* model, int charged)
+    {
+        Equip(model).InventoryItem()->ChangeCharged(charged);
+        handler->UnequipItem(0, true, false);
+        StepFrames(30);
+        return Equip(model);
+    }
     template <typename T>
     T* Ability() const
     {
@@ -314,11 +322,7 @@ TEST_F(WeaponsTest, ReloadsFullAndSingleWithAndWithoutAmmunition)
 
 TEST_F(WeaponsTest, AReloadEndsOnItsTimerWithoutAnAnimationEvent)
 {
-    ShootableWeapon& weapon = Equip("Weapons/Rifle");
-    weapon.InventoryItem()->ChangeCharged(1);
-    handler->UnequipItem(0, true, false);
-    StepFrames(30);
-    ShootableWeapon& drawn = Equip("Weapons/Rifle");
+    ShootableWeapon& drawn = Draw("Weapons/Rifle", 1);
     drawn.Use();   // the last round: the reload request follows one frame after the use ends
     ASSERT_TRUE(StepUntil([&] { return drawn.IsReloading(); }, 60));
     const double start = Engine::Time::Now();
@@ -329,11 +333,7 @@ TEST_F(WeaponsTest, AReloadEndsOnItsTimerWithoutAnAnimationEvent)
 
 TEST_F(WeaponsTest, PuttingTheWeaponAwayOrANewRequestAbandonsAReload)
 {
-    ShootableWeapon& weapon = Equip("Weapons/Rifle");
-    weapon.InventoryItem()->ChangeCharged(5);
-    handler->UnequipItem(0, true, false);
-    StepFrames(30);
-    ShootableWeapon& drawn = Equip("Weapons/Rifle");
+    ShootableWeapon& drawn = Draw("Weapons/Rifle", 5);
     Reload* reload = Ability<Reload>();
     ASSERT_TRUE(shooter->GetAbilities()->TryStartAbility(reload, false));
     ASSERT_TRUE(drawn.IsReloading());
