@@ -12,6 +12,11 @@
 #include "src/game/GameMatch.h"
 #include "src/game/RoundMode.h"
 #include "src/game/TeamData.h"
+#include "src/items/Item.h"
+#include "src/items/ItemModel.h"
+#include "src/weapons/ActionItem.h"
+#include "src/weapons/CharacterItemHandler.h"
+#include "src/weapons/ShootableWeapon.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +31,25 @@ using nlohmann::json;
 using Controller::Character::BaseCharacter;
 
 json Vector(const Engine::Vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+// What the character holds (the first occupied slot): the model's name, and for a firearm the
+// rounds in its clip and whether it is reloading. Null when nothing is held.
+json HeldItem(const BaseCharacter& c)
+{
+    const Controller::Items::CharacterItemHandler* handler = c.ItemHandler();
+    if (!handler || handler->Items().empty()) {
+        return nullptr;
+    }
+    const auto& [slot, held] = *handler->Items().begin();
+    json out;
+    out["slot"] = slot;
+    const Controller::Items::ItemModel* model = held.item ? held.item->Model() : nullptr;
+    out["model"] = model ? json(model->Id()) : json(nullptr);
+    const auto* weapon = dynamic_cast<const Controller::Items::Weapons::ShootableWeapon*>(held.actionItem.Get());
+    out["clip"] = weapon ? json(weapon->ClipRemaining()) : json(nullptr);
+    out["reloading"] = weapon ? json(weapon->IsReloading()) : json(nullptr);
+    return out;
+}
 
 json Character(const BaseCharacter& c)
 {
@@ -53,8 +77,7 @@ json Character(const BaseCharacter& c)
         }
     }
     out["abilities"] = abilities;
-    // Held items join the characters with the item handler.
-    out["item"] = nullptr;
+    out["item"] = HeldItem(c);
     return out;
 }
 

@@ -10,8 +10,9 @@
 // Companions found on the same scene object at creation: NetworkCharacter (any
 // INetworkCharacter), CharacterLocomotion, CharacterLocomotionHandler, AnimatorMonitor,
 // CharacterAbilities, CharacterSkinHandler, CharacterHealth, and a Corekit::ICharacterPart
-// (the inventory, found by interface: items are not the character's to see). The item-handler
-// and IK companions join as those parts of the character are built.
+// (the inventory, found by interface: items are not the character's to see). The item handler
+// lives in a module above the character and announces itself (AttachItemHandler) when it is
+// created; ItemHandler() is a template so that only its callers need the handler's type.
 #include "src/character/DamageData.h"
 #include "src/core/Subscriptions.h"
 
@@ -26,6 +27,9 @@ class PhysicsBody;
 }
 namespace Controller::Network {
 class INetworkCharacter;
+}
+namespace Controller::Items {
+class CharacterItemHandler;
 }
 
 namespace Controller::Character {
@@ -55,6 +59,13 @@ public:
     CharacterLocomotionHandler* LocomotionHandler() const;
     AnimatorMonitor* Monitor() const;
     Abilities::CharacterAbilities* Abilities() const;
+    template <typename Handler = Items::CharacterItemHandler>
+    Handler* ItemHandler() const
+    {
+        return static_cast<Handler*>(m_itemHandler.Get());
+    }
+    // Called by the item handler on its creation (null: it is going away).
+    void AttachItemHandler(Engine::Component* handler) { m_itemHandler = Engine::Ref<Engine::Component>(handler); }
 
     // Called once by the spawner after the character was created, placed and turned: stores the
     // actor id, initialises the character part (the inventory fills itself), tells the network
@@ -95,6 +106,7 @@ private:
     Engine::Ref<Abilities::CharacterAbilities> m_abilities;
     Engine::Ref<CharacterSkinHandler> m_skinHandler;
     Engine::Ref<Engine::Component> m_part;   // a Corekit::ICharacterPart (the inventory)
+    Engine::Ref<Engine::Component> m_itemHandler;   // an Items::CharacterItemHandler
     Corekit::Subscriptions m_subscriptions;
 };
 

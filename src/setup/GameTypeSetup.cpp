@@ -4,6 +4,7 @@
 #include "src/core/CoreModule.h"
 #include "src/game/GameTypes.h"
 #include "src/ui/UiTypes.h"
+#include "src/weapons/WeaponTypes.h"
 
 #include "engine/setup/EngineTypes.h"
 
@@ -14,6 +15,7 @@ void RegisterAllTypes(Engine::TypeRegistry& registry)
     Engine::RegisterEngineTypes(registry);
     Core::RegisterCoreTypes(registry);
     Game::RegisterGameTypes(registry);
+    Controller::Items::RegisterWeaponTypes(registry);
     UI::RegisterUiTypes(registry);
     Controller::Camera::RegisterCameraTypes(registry);
 }

@@ -4,6 +4,7 @@
 #include "src/character/PlayerCharacter.h"
 #include "src/core/EventHandler.h"
 #include "src/core/Extensions.h"
+#include "src/character/abilities/CharacterAbilities.h"
 #include "src/core/Random.h"
 #include "src/game/GameData.h"
 #include "src/game/GameManager.h"
@@ -11,6 +12,8 @@
 #include "src/items/Inventory.h"
 #include "src/items/ItemModel.h"
 #include "src/ui/UiHelpers.h"
+#include "src/weapons/CharacterItemHandler.h"
+#include "src/weapons/ItemAbilities.h"
 
 #include "engine/core/SceneObject.h"
 
@@ -82,6 +85,28 @@ void UIWeaponSelect::OnRoundPrepare()
     }
     GetSceneObject().SetActive(true);
     Engine::StartRoutine(*this, AutomaticSelectRoutine());
+}
+
+void UIWeaponSelect::UnequipPlayerItem(PlayerCharacter& player)
+{
+    if (Controller::Items::CharacterItemHandler* handler = player.ItemHandler()) {
+        handler->UnequipItem(0, false, false);
+    }
+}
+
+void UIWeaponSelect::EquipFirstItem(PlayerCharacter& player)
+{
+    using Controller::Character::Abilities::EquipUnequip;
+    const auto* abilities = player.Abilities();
+    if (EquipUnequip* equip = abilities ? abilities->GetAbility<EquipUnequip>() : nullptr) {
+        equip->StartEquipUnequip(0);
+        return;
+    }
+    const auto* inventory = player.GetSceneObject().GetComponent<Controller::Items::CharacterInventory>();
+    Controller::Items::CharacterItemHandler* handler = player.ItemHandler();
+    if (handler && inventory && !inventory->Items().empty() && inventory->Items()[0]->Model()) {
+        handler->EquipItem(inventory->Items()[0], inventory->Items()[0]->Model()->SlotId());
+    }
 }
 
 float UIWeaponSelect::AutomaticSelectTime()

@@ -53,10 +53,10 @@ public:
 private:
     Engine::Routine AutomaticSelectRoutine();
     static float AutomaticSelectTime();
-    // Seams: the item handler (slot 0 unequip, not forced, not dropped) and its EquipUnequip
-    // ability (equip the inventory's item 0) join here once they exist.
-    void UnequipPlayerItem(Controller::Character::PlayerCharacter& /*player*/) {}
-    void EquipFirstItem(Controller::Character::PlayerCharacter& /*player*/) {}
+    // Slot 0 is put away (not forced, not dropped) and the inventory's item 0 equipped through
+    // the EquipUnequip ability (straight through the item handler without one).
+    static void UnequipPlayerItem(Controller::Character::PlayerCharacter& player);
+    static void EquipFirstItem(Controller::Character::PlayerCharacter& player);
     Corekit::Subscriptions m_subscriptions;
 };
 

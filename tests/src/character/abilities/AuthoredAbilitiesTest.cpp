@@ -15,6 +15,7 @@
 #include "src/character/animator/AnimatorMonitor.h"
 #include "src/character/animator/AnimatorParameters.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/weapons/ItemAbilities.h"
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
@@ -146,7 +147,7 @@ TEST_F(AuthoredAbilities, TheCharacterControllerValidatesAndDeclaresTheGamesPara
     }
 }
 
-TEST_F(AuthoredAbilities, BothTemplatesListTheMovementAbilitiesInPriorityOrder)
+TEST_F(AuthoredAbilities, BothTemplatesListTheMovementAndItemAbilitiesInPriorityOrder)
 {
     Box({0, -0.5f, 0}, {40, 1, 40});
     for (const char* path : {"Characters/Player", "Characters/Bot"}) {
@@ -155,7 +156,8 @@ TEST_F(AuthoredAbilities, BothTemplatesListTheMovementAbilitiesInPriorityOrder)
         auto* abilities = c.GetSceneObject().GetComponent<CharacterAbilities>();
         ASSERT_NE(abilities, nullptr);
         const std::vector<const std::type_info*> order = {&typeid(Fall), &typeid(Jump), &typeid(HeightChange),
-                                                          &typeid(SpeedChange)};
+                                                          &typeid(SpeedChange), &typeid(Use), &typeid(AutoShooting),
+                                                          &typeid(Reload), &typeid(EquipUnequip)};
         ASSERT_EQ(abilities->Abilities().size(), order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             EXPECT_EQ(typeid(*abilities->Abilities()[i]), *order[i]);

@@ -1,0 +1,102 @@
+#pragma once
+// ShootableWeapon: the action item of a hitscan firearm. One trigger pull (Use) costs a round
+// and casts the model's FireCount rays from the holder's look source, each deviated by the
+// spread; every collider along a ray, nearest first and at most MaxHitscanCollisionCount of
+// them, is processed: a health takes the model's damage through the holder's damage processor.
+// The holder's own colliders are skipped (its look position sits inside its body).
+//
+// The loaded rounds live on the inventory stack (Item::Charged), so the clip survives putting
+// the weapon away; an empty or never-used stack is drawn with a full clip. An empty trigger
+// pull asks the Reload ability to reload ("OnItemTryReload"), unless the model's ammunition is
+// used up. Reloads: TryReload starts one (the Reload ability waits for its end), Reload adds
+// the pending rounds, OnItemReloadComplete ends it.
+//
+// No allocation per shot: the hits go into a fixed buffer and are walked by in-place selection.
+#include "src/weapons/IReloadable.h"
+#include "src/weapons/UsableItem.h"
+#include "src/core/Scheduler.h"
+
+#include "engine/core/Handle.h"
+#include "engine/core/Reflected.h"
+#include "engine/physics/PhysicsTypes.h"
+
+#include <array>
+
+namespace Controller::Character {
+class CharacterDamageProcessor;
+}
+
+namespace Controller::Items::Weapons {
+
+class ShootableWeaponModel;
+
+// Authored transforms of the weapon's model.
+struct ShootableWeaponProperties : Engine::Reflected {
+    Engine::Ref<Engine::Transform> m_ReloadableClip;        // the magazine (may be absent)
+    Engine::Ref<Engine::Transform> m_MuzzleFlashLocation;   // the muzzle
+};
+
+class Weapon : public UsableItem {};
+
+class ShootableWeapon : public Weapon, public IReloadable {
+public:
+    static constexpr int MaxHitscanCollisionCount = 10;
+
+    ShootableWeaponProperties m_Properties;
+
+    int ClipRemaining() const { return m_clipRemaining; }
+    bool IsFiring() const { return m_isFiring; }
+    bool IsReloading() const { return m_isReloading; }
+    const ShootableWeaponModel* ShootableModel() const { return m_model; }
+
+    // UsableItem
+    bool IsInUse() const override { return m_isFiring; }
+    void Use() override;
+    void StopUse() override;
+    bool CanUse() const override;
+    bool CanStopUse() const override { return !m_isFiring; }
+    void OnAnimatorItemUseComplete() override { StopUse(); }
+    void Equip(Character::BaseCharacter& character, std::shared_ptr<Item> item, const ItemModel* model) override;
+    void Unequip() override;
+    bool TryGetUnloadedCount(int& unloadedCount) const override;
+
+    // IReloadable
+    Engine::SceneObject* SceneObject() override { return &GetSceneObject(); }
+    bool TryReload(bool immediate) override;
+    bool CanReloadItem() const override;
+    void Reload() override;
+    void OnItemReloadComplete(bool success) override;
+    float ReloadDuration() const override;
+
+    // Raises "OnItemTryReload" (this weapon, immediate) on the holder.
+    void RequestReload(bool immediate);
+    // detach: the magazine goes to the free hand's slot; attach: back onto the weapon.
+    void DetachAttachClip(bool detach);
+    void OnAnimatorItemReloadDetachClip() { DetachAttachClip(true); }
+    void OnAnimatorItemReloadAttachClip() { DetachAttachClip(false); }
+
+    void OnDestroy() override;
+
+private:
+    void Fire();
+    void Hitscan();
+    Engine::Vec3 FireDirection(const Engine::Vec3& axis) const;
+    void SetSlotState(int state, int substate);
+    void OnShotFinished();
+    void OnResetFire();
+    void CancelReset();
+    int ReserveCount() const;
+
+    const ShootableWeaponModel* m_model = nullptr;
+    Engine::Ref<Character::CharacterDamageProcessor> m_damageProcessor;
+    int m_clipRemaining = 0;
+    int m_reloadAmount = 0;
+    bool m_isFiring = false;
+    bool m_isReloading = false;
+    double m_lastFireTime = 0.0;
+    Corekit::ScheduledEvent m_resetEvent;
+    std::array<Engine::RaycastHit, MaxHitscanCollisionCount> m_hits{};
+    Corekit::Subscriptions m_clipEvents;
+};
+
+} // namespace Controller::Items::Weapons
