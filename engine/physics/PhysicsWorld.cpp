@@ -862,7 +862,7 @@ void PhysicsWorld::SetBodyVelocity(PhysicsBody& body, const Vec3& velocity)
     RefreshBodySettings(body);
     if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
         const btVector3 v = ToBt(velocity);
-        if (v == p->rigid->getLinearVelocity()) {
+        if (v.isZero() && p->rigid->getLinearVelocity().isZero()) {
             return;   // telling a body at rest to stay at rest does not wake it
         }
         p->rigid->setLinearVelocity(v);
@@ -881,7 +881,7 @@ void PhysicsWorld::SetBodyAngularVelocity(PhysicsBody& body, const Vec3& degrees
     RefreshBodySettings(body);
     if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
         const btVector3 w = ToBt(degreesPerSecond * Math::Deg2Rad);
-        if (w == p->rigid->getAngularVelocity()) {
+        if (w.isZero() && p->rigid->getAngularVelocity().isZero()) {
             return;
         }
         p->rigid->setAngularVelocity(w);
