@@ -8,8 +8,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
+
+namespace {
+
+// A write of the value already held moves no version and dirties nothing (bit for bit, so that
+// a sign of zero or a NaN still counts as a change).
+template <typename T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+} // namespace
 
 Transform::Transform() = default;
 
@@ -54,19 +67,30 @@ Vec3 Transform::GetLocalEulerAngles() const { return Math::EulerAngles(m_localRo
 
 void Transform::SetLocalPosition(const Vec3& p)
 {
-    m_localPosition = p;
-    MarkDirty();
+    SetLocalPose(p, m_localRotation);
 }
 
 void Transform::SetLocalRotation(const Quat& q)
 {
-    m_localRotation = glm::normalize(q);
-    MarkDirty();
+    SetLocalPose(m_localPosition, glm::normalize(q));
 }
 
 void Transform::SetLocalScale(const Vec3& s)
 {
+    if (SameBits(s, m_localScale)) {
+        return;
+    }
     m_localScale = s;
+    MarkDirty();
+}
+
+void Transform::SetLocalPose(const Vec3& position, const Quat& rotation)
+{
+    if (SameBits(position, m_localPosition) && SameBits(rotation, m_localRotation)) {
+        return;
+    }
+    m_localPosition = position;
+    m_localRotation = rotation;
     MarkDirty();
 }
 
@@ -115,22 +139,26 @@ Vec3 Transform::GetLossyScale() const
 
 void Transform::SetPosition(const Vec3& p)
 {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
-    MarkDirty();
+    SetLocalPose(LocalPositionOf(p), m_localRotation);
+}
+
+Vec3 Transform::LocalPositionOf(const Vec3& p) const { return m_parent ? m_parent->InverseTransformPoint(p) : p; }
+
+Quat Transform::LocalRotationOf(const Quat& q) const
+{
+    return m_parent ? glm::normalize(glm::inverse(m_parent->GetRotation()) * q) : glm::normalize(q);
 }
 
 void Transform::SetRotation(const Quat& q)
 {
-    m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->GetRotation()) * q) : glm::normalize(q);
-    MarkDirty();
+    SetLocalPose(m_localPosition, LocalRotationOf(q));
 }
 
 void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(Math::Euler(degrees)); }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q)
 {
-    SetPosition(p);
-    SetRotation(q);
+    SetLocalPose(LocalPositionOf(p), LocalRotationOf(q));   // one walk of the subtree, not two
 }
 
 Vec3 Transform::Forward() const { return Math::Rotate(GetRotation(), Vec3(0, 0, 1)); }

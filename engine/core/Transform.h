@@ -74,6 +74,9 @@ public:
 private:
     friend class SceneObject;
     void MarkDirty();
+    void SetLocalPose(const Vec3& position, const Quat& rotation);
+    Vec3 LocalPositionOf(const Vec3& worldPosition) const;
+    Quat LocalRotationOf(const Quat& worldRotation) const;
     void UpdateWorld() const;
     void DetachFromParent();
 

@@ -557,6 +557,7 @@ StaticBatch& PhysicsWorld::BatchFor(const Scene* scene, int layer)
     batch->object = std::make_unique<btCollisionObject>();
     batch->object->setCollisionShape(batch->compound.get());
     batch->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    batch->object->forceActivationState(ISLAND_SLEEPING);   // pairs of it and a sleeping body are skipped
     batch->record.isStatic = true;
     batch->record.layers = LayerMask::Of(layer);
     be.batches.push_back(std::move(batch));
@@ -860,7 +861,11 @@ void PhysicsWorld::SetBodyVelocity(PhysicsBody& body, const Vec3& velocity)
 {
     RefreshBodySettings(body);
     if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
-        p->rigid->setLinearVelocity(ToBt(velocity));
+        const btVector3 v = ToBt(velocity);
+        if (v.isZero() && p->rigid->getLinearVelocity().isZero()) {
+            return;   // telling a body at rest to stay at rest does not wake it
+        }
+        p->rigid->setLinearVelocity(v);
         p->rigid->activate(true);
     }
 }
@@ -875,7 +880,11 @@ void PhysicsWorld::SetBodyAngularVelocity(PhysicsBody& body, const Vec3& degrees
 {
     RefreshBodySettings(body);
     if (BodyProxy* p = Access::Proxy(body); p && !p->kinematic) {
-        p->rigid->setAngularVelocity(ToBt(degreesPerSecond * Math::Deg2Rad));
+        const btVector3 w = ToBt(degreesPerSecond * Math::Deg2Rad);
+        if (w.isZero() && p->rigid->getAngularVelocity().isZero()) {
+            return;
+        }
+        p->rigid->setAngularVelocity(w);
         p->rigid->activate(true);
     }
 }
@@ -961,10 +970,15 @@ int PhysicsWorld::SyncAll(bool applyMoves)
             if (!(target == p.rigid->getWorldTransform())) {
                 be.Touch(p.record);   // a move to where it stands changes nothing a query sees
             }
+            // A move within float noise of where it stands does not wake it: a body held still
+            // by its mover then sleeps, and its contacts with the sleeping scenery cost nothing.
+            const bool wakes = !SamePose(target, p.rigid->getWorldTransform());
             p.rigid->setWorldTransform(target);
             if (!p.kinematic) {
                 p.rigid->setInterpolationWorldTransform(target);
-                p.rigid->activate(true);
+                if (wakes) {
+                    p.rigid->activate(true);
+                }
             }
             // A kinematic body keeps its previous interpolation pose: Bullet derives the
             // velocity that pushes dynamic bodies from the difference.

@@ -1,4 +1,5 @@
 #include "engine/core/World.h"
+#include "engine/math/Math.h"
 #include "engine/platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,50 @@ TEST(ObjectModel, TransformHierarchyKeepsWorldPoseWhenAsked)
     // Moving the parent moves the child.
     parent.GetTransform().SetPosition({0, 0, 0});
     EXPECT_NEAR(child.GetTransform().GetPosition().x, 0.0f, 1e-4f);
+}
+
+// Versions tell physics and the caches below a transform that its pose may have moved: writing
+// again what was just written moves none, any other write moves the whole subtree's.
+TEST(ObjectModel, OnlyAWriteThatChangesThePoseMovesTheVersions)
+{
+    World world;
+    Transform& parent = world.CreateObject("P").GetTransform();
+    Transform& child = world.CreateObject("C").GetTransform();
+    child.SetParent(&parent, false);
+    child.SetLocalPosition({0, 1, 0});
+
+    struct Case {
+        const char* name;
+        void (*first)(Transform& t);
+        void (*second)(Transform& t);
+        bool moves;
+    };
+    const auto pose = [](Transform& t) { t.SetPositionAndRotation({1, 2, 0}, Math::Euler({10, 30, 0})); };
+    const auto position = [](Transform& t) { t.SetPosition({1, 2, 0}); };
+    const auto localRotation = [](Transform& t) { t.SetLocalRotation(Math::Euler({10, 30, 0})); };
+    const auto scale = [](Transform& t) { t.SetLocalScale({2, 2, 2}); };
+    const Case cases[] = {
+        {"the same world pose", pose, pose, false},
+        {"the same position", position, position, false},
+        {"the same local rotation", localRotation, localRotation, false},
+        {"the same scale", scale, scale, false},
+        {"a float step along x", position, [](Transform& t) { t.SetPosition({1.0000001f, 2, 0}); }, true},
+        {"z from 0 to -0", position, [](Transform& t) { t.SetLocalPosition({1, 2, -0.0f}); }, true},
+        {"a degree more of yaw", localRotation, [](Transform& t) { t.SetRotation(Math::Euler({10, 31, 0})); }, true},
+        {"another scale", scale, [](Transform& t) { t.SetLocalScale({2, 2, 3}); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.first(parent);
+        const std::uint32_t before[] = {parent.GetVersion(), child.GetVersion()};
+        const Vec3 childWorld = child.GetPosition();
+        c.second(parent);
+        EXPECT_EQ(parent.GetVersion() != before[0], c.moves);
+        EXPECT_EQ(child.GetVersion() != before[1], c.moves);
+        if (!c.moves) {
+            EXPECT_EQ(child.GetPosition(), childWorld);
+        }
+    }
 }
 
 // A parent scaled to nothing on some axis has no inverse; placing a child under it in world space

@@ -304,3 +304,45 @@ TEST_F(PhysicsSimulation, CollidersEnabledBeforeThePhysicsWorldJoinIt)
 }
 
 } // namespace
+
+// A dynamic body held by its mover (no gravity, velocity cleared every step, as the characters
+// are) sleeps once it has rested a while, unless what it is told each step really moves it.
+TEST_F(PhysicsSimulation, BodyHeldStillByItsMoverSleepsUnlessTheMoveIsReal)
+{
+    struct Case {
+        const char* name;
+        Vec3 (*next)(int step, const Vec3& start);
+        Vec3 velocity;
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {"in place", [](int, const Vec3& s) { return s; }, Vec3(0.0f), true},
+        {"a float step up and back", [](int i, const Vec3& s) { return s + Vec3(0, (i % 2) * 6e-8f, 0); }, Vec3(0.0f), true},
+        {"a millimetre a step", [](int i, const Vec3& s) { return s + Vec3(0.001f * static_cast<float>(i), 0, 0); }, Vec3(0.0f), false},
+        {"in place but pushed", [](int, const Vec3& s) { return s; }, Vec3(0.05f, 0, 0), false},
+    };
+    Box({0, -0.5f, 0}, {40, 1, 40});
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsBody& body = Ball({x, 0.51f, 0}, 0.5f);   // just clear of the ground, within contact reach
+        x += 3.0f;
+        body.SetUseGravity(false);
+        body.GetSceneObject().AddComponent<BoxCollider>();   // not a lone child: a compound, as characters
+        const Vec3 start = body.GetPosition();
+        for (int i = 0; i < 200; ++i) {
+            body.MovePosition(c.next(i, start));
+            body.SetVelocity(c.velocity);
+            body.SetAngularVelocity(Vec3(0.0f));
+            world.Step(0.02f);
+        }
+        EXPECT_EQ(body.IsSleeping(), c.sleeps);
+        EXPECT_NEAR(body.GetPosition().x, c.next(199, start).x, 0.01f);
+        if (body.IsSleeping()) {
+            body.MovePosition(start + Vec3(0, 0, 0.5f));   // a real move wakes it
+            world.Step(0.02f);
+            EXPECT_FALSE(body.IsSleeping());
+        }
+        body.GetSceneObject().SetActive(false);
+    }
+}
