@@ -18,6 +18,11 @@
 #include "src/weapons/ItemAbilities.h"
 #include "src/weapons/ShootableWeapon.h"
 #include "src/weapons/ShootableWeaponModel.h"
+#include "src/ui/UIKillFeed.h"
+
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiObjects.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -346,6 +351,60 @@ TEST_F(WeaponsTest, PuttingTheWeaponAwayOrANewRequestAbandonsAReload)
     EXPECT_FALSE(reload->IsActive());
     StepFrames(30);
     EXPECT_EQ(Equip("Weapons/Rifle").ClipRemaining(), 5);
+}
+
+// What the bus carried, as "Scope:Event", for the events of a fight.
+void RecordFight(const Corekit::RaiseRecord& raise, void* user)
+{
+    for (std::string_view name : {"OnCharacterDamage", "OnCharacterOriginateDamage", "OnCharacterDeath"}) {
+        if (raise.name == name && raise.scope) {
+            static_cast<std::vector<std::string>*>(user)->push_back(raise.scope->GetName() + ":" + std::string(name));
+        }
+    }
+}
+
+TEST_F(WeaponsTest, FiringAtAnIdleBotUntilItDiesRaisesTheFightInOrderAndAKillFeedLine)
+{
+    // Only the near bot stands in the line of fire.
+    farTarget->PlaceAt(Engine::Vec3(10, 0, 0), Engine::Math::Identity);
+    shooter->SetNickname("Ace");
+    nearTarget->SetNickname("Dummy");
+    Engine::RectTransform& feedObject = Engine::UiObjects::Create(world, "KillFeed");
+    Engine::RectTransform& lines = Engine::UiObjects::Create(world, "Lines", &feedObject);
+    auto& feed = feedObject.GetSceneObject().AddComponent<UI::UIKillFeed>();
+    feed.m_Content = &lines;
+    feed.m_ItemTemplate = Engine::AssetStore::Main().LoadTemplate("UI/KillFeedItem");
+    StepFrames(2);
+
+    std::vector<std::string> seen;
+    Corekit::EventHandler::SetRaiseObserver(&RecordFight, &seen);
+    ShootableWeapon& weapon = Equip("Weapons/Rifle");
+    int pulls = 0;
+    while (nearTarget->Health()->IsAlive() && pulls < 20) {
+        Ready(weapon);
+        ASSERT_TRUE(shooter->Abilities()->TryStartAbility(Ability<Use>(), false));
+        ++pulls;
+    }
+    Corekit::EventHandler::SetRaiseObserver(nullptr);
+
+    ASSERT_FALSE(nearTarget->Health()->IsAlive());
+    // A bot deals 0.6 of the rifle's 15, rounded up: 9 a round against 100 health.
+    EXPECT_EQ(pulls, 12);
+    std::vector<std::string> expected;
+    for (int i = 0; i < pulls; ++i) {
+        expected.push_back("Near:OnCharacterDamage");
+        expected.push_back("Shooter:OnCharacterOriginateDamage");
+    }
+    // The killing hit raises the death first, then its damage.
+    expected.insert(expected.end() - 2, "Near:OnCharacterDeath");
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(shooter->Health()->CurrentHealth(), 100);
+
+    ASSERT_EQ(lines.GetChildCount(), 1);
+    const auto* line = lines.GetChild(0)->GetSceneObject().GetComponent<UI::UIKillFeedItem>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_OriginatorOwnerTitle->GetText(), shooter->Nickname());
+    EXPECT_EQ(line->m_TargetTitle->GetText(), nearTarget->Nickname());
 }
 
 } // namespace
