@@ -9,6 +9,8 @@
 #include "src/character/input/ILookSource.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/core/EventHandler.h"
+#include "src/core/LayerManager.h"
+#include "src/core/ObjectPool.h"
 #include "src/core/QuickSelect.h"
 #include "src/core/Random.h"
 #include "src/core/RaycastHitComparer.h"
@@ -25,6 +27,7 @@
 #include "engine/physics/PhysicsBody.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Controller::Items::Weapons {
 
@@ -40,6 +43,13 @@ Character::Health* HealthOf(const Engine::RaycastHit& hit)
         return hit.body->GetSceneObject().GetComponent<Character::Health>();
     }
     return hit.collider ? hit.collider->GetSceneObject().GetComponent<Character::Health>() : nullptr;
+}
+
+// Static scenery: a collider without a body on the default layer, and no part of a character.
+bool IsScenery(const Engine::RaycastHit& hit)
+{
+    return !hit.body && hit.sceneObject && hit.sceneObject->GetLayer() == Utils::LayerManager::DefaultLayer &&
+           !hit.sceneObject->GetComponentInParent<BaseCharacter>();
 }
 
 } // namespace
@@ -128,7 +138,8 @@ void ShootableWeapon::Fire()
         for (int i = 0; i < m_model->FireCount(); ++i) {
             Hitscan();
         }
-        // Muzzle flash and fire sound join here.
+        ShowMuzzleFlash();
+        // The fire sound joins here.
         return;
     }
     if (m_isReloading) {
@@ -170,6 +181,7 @@ void ShootableWeapon::Hitscan()
     const int count = Engine::Physics::RaycastNonAlloc(origin, direction, m_hits, look->LookDistance(),
                                                        Engine::LayerMask::All, Engine::QueryTriggers::Ignore);
     const Engine::Transform& holderTransform = holder->GetTransform();
+    bool holeLeft = false;
     for (int k = 0; k < count; ++k) {
         const Engine::RaycastHit* hit = Utils::QuickSelect::SmallestK(m_hits, count, k, Utils::RaycastHitComparer{});
         if (!hit || !hit->collider) {
@@ -182,7 +194,10 @@ void ShootableWeapon::Hitscan()
         }
         Character::Health* health = HealthOf(*hit);
         if (!health) {
-            // Bullet-hole decals on default-layer scenery join here.
+            if (!holeLeft && IsScenery(*hit)) {
+                LeaveBulletHole(*hit);
+                holeLeft = true;
+            }
             continue;
         }
         Character::DamageData damage;
@@ -197,6 +212,25 @@ void ShootableWeapon::Hitscan()
             return;
         }
     }
+}
+
+void ShootableWeapon::ShowMuzzleFlash() const
+{
+    Engine::Transform* muzzle = m_Properties.m_MuzzleFlashLocation.Get();
+    if (muzzle && m_Properties.m_MuzzleFlash.Get()) {
+        Corekit::ObjectPool::Get(m_Properties.m_MuzzleFlash, muzzle->GetPosition(), muzzle->GetRotation(), muzzle);
+    }
+}
+
+void ShootableWeapon::LeaveBulletHole(const Engine::RaycastHit& hit) const
+{
+    if (!m_Properties.m_BulletHole.Get()) {
+        return;
+    }
+    // Lifted off the surface against depth fighting; the quad faces -z, so -z looks out of it.
+    constexpr float Lift = 0.005f;
+    const Engine::Vec3 up = std::abs(hit.normal.y) > 0.99f ? Engine::Math::Forward : Engine::Math::Up;
+    Corekit::ObjectPool::Get(m_Properties.m_BulletHole, hit.point + hit.normal * Lift, Engine::Math::LookRotation(-hit.normal, up));
 }
 
 void ShootableWeapon::StopUse()

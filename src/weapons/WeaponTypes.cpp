@@ -39,7 +39,9 @@ void RegisterWeaponTypes(Engine::TypeRegistry& r)
     r.Component<Weapon>("Weapon").Base<UsableItem>();
     r.Plain<ShootableWeaponProperties>("ShootableWeaponProperties")
         .Field("m_ReloadableClip", &ShootableWeaponProperties::m_ReloadableClip)
-        .Field("m_MuzzleFlashLocation", &ShootableWeaponProperties::m_MuzzleFlashLocation);
+        .Field("m_MuzzleFlashLocation", &ShootableWeaponProperties::m_MuzzleFlashLocation)
+        .Field("m_MuzzleFlash", &ShootableWeaponProperties::m_MuzzleFlash)
+        .Field("m_BulletHole", &ShootableWeaponProperties::m_BulletHole);
     r.Component<ShootableWeapon>("ShootableWeapon").Base<Weapon>().Field("m_Properties", &ShootableWeapon::m_Properties);
 
     r.Enum<ReloadClipType>("ReloadClipType", {{"Full", ReloadClipType::Full}, {"Single", ReloadClipType::Single}});

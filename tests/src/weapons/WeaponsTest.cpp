@@ -10,6 +10,7 @@
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/core/EventHandler.h"
 #include "src/core/LayerManager.h"
+#include "src/core/ObjectPool.h"
 #include "src/items/Inventory.h"
 #include "src/items/Item.h"
 #include "src/items/ItemSlot.h"
@@ -26,6 +27,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
 
 #include <string>
 #include <vector>
@@ -405,6 +407,51 @@ TEST_F(WeaponsTest, FiringAtAnIdleBotUntilItDiesRaisesTheFightInOrderAndAKillFee
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->m_OriginatorOwnerTitle->GetText(), shooter->Nickname());
     EXPECT_EQ(line->m_TargetTitle->GetText(), nearTarget->Nickname());
+}
+
+TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesOnlyStaticDefaultLayerScenery)
+{
+    // A crate 2 m ahead, before the near target; a ray meets it first when it is there.
+    struct Case {
+        const char* what;
+        bool crate;
+        int layer;
+        bool moving;
+        int holes;
+    };
+    const Case cases[] = {
+        {"a static crate of the scenery", true, Utils::LayerManager::DefaultLayer, false, 1},
+        {"a crate on another layer", true, Utils::LayerManager::PhysicsLayer, false, 0},
+        {"a crate on a moving body", true, Utils::LayerManager::DefaultLayer, true, 0},
+        {"characters only", false, 0, false, 0},
+    };
+    ShootableWeapon& weapon = Equip("Weapons/Marksman");   // no spread: every ray on the line
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::SceneObject* crate = nullptr;
+        if (c.crate) {
+            crate = &world.CreateObject("Crate");
+            crate->GetTransform().SetPosition(Engine::Vec3(0, 1.5f, 2));
+            crate->SetLayer(c.layer);
+            crate->AddComponent<Engine::BoxCollider>().m_Size = Engine::Vec3(1, 1, 0.2f);
+            if (c.moving) {
+                crate->AddComponent<Engine::PhysicsBody>().m_UseGravity = false;
+            }
+        }
+        StepFrames(1);
+        Ready(weapon);
+        const std::size_t before = Corekit::ObjectPool::Instance()->HandedOutCount();
+        weapon.Use();
+        const std::size_t after = Corekit::ObjectPool::Instance()->HandedOutCount();
+        EXPECT_EQ(after - before, 1u + static_cast<std::size_t>(c.holes)) << "one flash a pull";
+        StepFrames(9 * 60);   // past every effect's lifetime
+        EXPECT_EQ(Corekit::ObjectPool::Instance()->HandedOutCount(), before) << "the effects went back to the pool";
+        if (crate) {
+            world.DestroyImmediate(*crate);
+        }
+        nearTarget->Health()->Revive();
+        farTarget->Health()->Revive();
+    }
 }
 
 } // namespace
