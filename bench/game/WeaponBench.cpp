@@ -1,7 +1,9 @@
 // One trigger pull at match scale: a shooter and nine bots in the 40 x 40 m arena, the bots
 // standing in a file down the shooter's line of fire so that every ray crosses bodies and
-// scenery. The argument is the rays per pull (a rifle's 1, a shotgun's 6). Must not allocate:
-// the hits go into the weapon's fixed buffer.
+// scenery. The argument is the rays per pull (a rifle's 1, a shotgun's 6). Only the pull is
+// timed; between pulls the world runs a few frames (untimed) so that the flash and the bullet
+// holes go back to the pool as in a match. Must not allocate once the pool holds as many effects
+// as a steady fire keeps alive: the hits go into the weapon's fixed buffer.
 #include "AllocReport.h"
 #include "BenchArena.h"
 
@@ -94,12 +96,25 @@ void BM_Weapon_Fire(benchmark::State& state)
             weapon->OnItemReloadComplete(true);
         }
     };
-    weapon->Use();   // warm-up: the first pull sizes whatever the shot reuses
-    refill();
+    // A pull every four frames: the flash (0.05 s) is back before the next one.
+    auto between = [&] {
+        for (int i = 0; i < 4; ++i) {
+            range.world.Step(Time::FixedDeltaTime());
+        }
+    };
+    // Warm-up past the bullet holes' lifetime (8 s): the pool reaches what steady fire keeps out.
+    for (int i = 0; i < 150; ++i) {
+        weapon->Use();
+        refill();
+        between();
+    }
     const std::uint64_t before = AllocCounter::Count();
     for (auto _ : state) {
         weapon->Use();
         refill();
+        state.PauseTiming();
+        between();
+        state.ResumeTiming();
     }
     AllocCounter::Report(state, before);
     state.counters["characters"] = CharacterCount;
