@@ -19,6 +19,7 @@
 #include "src/weapons/CharacterItemHandler.h"
 #include "src/weapons/ShootableWeaponModel.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
@@ -139,7 +140,7 @@ void ShootableWeapon::Fire()
             Hitscan();
         }
         ShowMuzzleFlash();
-        // The fire sound joins here.
+        PlayAtMuzzle(m_Properties.m_FireSound);
         return;
     }
     if (m_isReloading) {
@@ -150,7 +151,7 @@ void ShootableWeapon::Fire()
     if (!ammo || (inventory && inventory->GetItemModelCount(ammo) > 0)) {
         RequestReload(false);
     }
-    // With no ammunition left the dry-fire sound plays here.
+    PlayAtMuzzle(m_Properties.m_DryFireSound);
     m_lastFireTime = Engine::Time::Now();
 }
 
@@ -219,6 +220,15 @@ void ShootableWeapon::ShowMuzzleFlash() const
     Engine::Transform* muzzle = m_Properties.m_MuzzleFlashLocation.Get();
     if (muzzle && m_Properties.m_MuzzleFlash.Get()) {
         Corekit::ObjectPool::Get(m_Properties.m_MuzzleFlash, muzzle->GetPosition(), muzzle->GetRotation(), muzzle);
+    }
+}
+
+void ShootableWeapon::PlayAtMuzzle(const Engine::AudioClipRef& clip) const
+{
+    Engine::Transform* muzzle = m_Properties.m_MuzzleFlashLocation.Get();
+    Engine::AudioSource* source = muzzle ? muzzle->GetSceneObject().GetComponent<Engine::AudioSource>() : nullptr;
+    if (source) {
+        source->PlayOneShot(clip.Get());
     }
 }
 
@@ -342,7 +352,7 @@ bool ShootableWeapon::TryReload(bool immediate)
         Reload();
     } else {
         m_isReloading = true;
-        // The reload sound plays here.
+        PlayAtMuzzle(m_Properties.m_ReloadSound);
         SetSlotState(AnimatorStates::ReloadState, -1);
     }
     return true;

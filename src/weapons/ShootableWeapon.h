@@ -19,6 +19,7 @@
 #include "src/core/Scheduler.h"
 
 #include "engine/core/Handle.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Reflected.h"
 #include "engine/data/Template.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -40,6 +41,10 @@ struct ShootableWeaponProperties : Engine::Reflected {
     Engine::Ref<Engine::Transform> m_MuzzleFlashLocation;   // the muzzle
     Engine::TemplateRef m_MuzzleFlash;   // shown at the muzzle, following it, once a pull
     Engine::TemplateRef m_BulletHole;    // left where a ray first meets scenery
+    // Played by the AudioSource on the muzzle object (none there: silent).
+    Engine::AudioClipRef m_FireSound;
+    Engine::AudioClipRef m_DryFireSound;   // a pull on an empty clip
+    Engine::AudioClipRef m_ReloadSound;    // each reload that starts
 };
 
 class Weapon : public UsableItem {};
@@ -87,6 +92,7 @@ private:
     void Fire();
     void Hitscan();
     void ShowMuzzleFlash() const;
+    void PlayAtMuzzle(const Engine::AudioClipRef& clip) const;
     void LeaveBulletHole(const Engine::RaycastHit& hit) const;
     Engine::Vec3 FireDirection(const Engine::Vec3& axis) const;
     void SetSlotState(int state, int substate);

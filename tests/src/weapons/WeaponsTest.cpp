@@ -25,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
@@ -451,6 +452,35 @@ TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesOnlyStaticDefaultLayerScenery
         }
         nearTarget->Health()->Revive();
         farTarget->Health()->Revive();
+    }
+}
+
+TEST_F(WeaponsTest, EveryWeaponSoundsFromASourceAtItsMuzzle)
+{
+    // The clips are the build's synthesized sounds; a misspelt name would play nothing.
+    struct Case {
+        const char* weapon;
+        const char* fire;
+        const char* reload;
+    };
+    const Case cases[] = {
+        {"Weapons/Rifle", "Shot", "Reload"},
+        {"Weapons/Shotgun", "ShotgunShot", "ShellInsert"},
+        {"Weapons/Marksman", "Shot", "Reload"},
+        {"Weapons/Pistol", "Shot", "Reload"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        handler->UnequipItem(0, true, false);
+        StepFrames(30);
+        const ShootableWeaponProperties& p = Equip(c.weapon).m_Properties;
+        ASSERT_NE(p.m_MuzzleFlashLocation.Get(), nullptr);
+        EXPECT_NE(p.m_MuzzleFlashLocation->GetSceneObject().GetComponent<Engine::AudioSource>(), nullptr);
+        EXPECT_EQ(p.m_FireSound.m_Name, c.fire);
+        EXPECT_EQ(p.m_ReloadSound.m_Name, c.reload);
+        for (const Engine::AudioClipRef* clip : {&p.m_FireSound, &p.m_DryFireSound, &p.m_ReloadSound}) {
+            EXPECT_NE(clip->Get(), nullptr) << clip->m_Name;
+        }
     }
 }
 
