@@ -218,8 +218,13 @@ void ShootableWeapon::Hitscan()
 void ShootableWeapon::ShowMuzzleFlash() const
 {
     Engine::Transform* muzzle = m_Properties.m_MuzzleFlashLocation.Get();
-    if (muzzle && m_Properties.m_MuzzleFlash.Get()) {
-        Corekit::ObjectPool::Get(m_Properties.m_MuzzleFlash, muzzle->GetPosition(), muzzle->GetRotation(), muzzle);
+    if (!muzzle || !m_Properties.m_MuzzleFlash.Get()) {
+        return;
+    }
+    Engine::SceneObject* flash = Corekit::ObjectPool::Get(m_Properties.m_MuzzleFlash, muzzle->GetPosition(), muzzle->GetRotation(), muzzle);
+    // Drawn by the camera that draws the weapon (the overlay one in first person).
+    if (flash) {
+        flash->SetLayerRecursively(muzzle->GetSceneObject().GetLayer());
     }
 }
 
