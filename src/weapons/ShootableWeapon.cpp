@@ -221,7 +221,9 @@ void ShootableWeapon::ShowMuzzleFlash() const
     if (!muzzle || !m_Properties.m_MuzzleFlash.Get()) {
         return;
     }
-    Engine::SceneObject* flash = Corekit::ObjectPool::Get(m_Properties.m_MuzzleFlash, muzzle->GetPosition(), muzzle->GetRotation(), muzzle);
+    // Not parented to the muzzle: a weapon put away would destroy a flash the pool still counts
+    // as handed out. It lasts three frames, too short to be seen left behind.
+    Engine::SceneObject* flash = Corekit::ObjectPool::Get(m_Properties.m_MuzzleFlash, muzzle->GetPosition(), muzzle->GetRotation());
     // Drawn by the camera that draws the weapon (the overlay one in first person).
     if (flash) {
         flash->SetLayerRecursively(muzzle->GetSceneObject().GetLayer());

@@ -39,7 +39,7 @@ class ShootableWeaponModel;
 struct ShootableWeaponProperties : Engine::Reflected {
     Engine::Ref<Engine::Transform> m_ReloadableClip;        // the magazine (may be absent)
     Engine::Ref<Engine::Transform> m_MuzzleFlashLocation;   // the muzzle
-    Engine::TemplateRef m_MuzzleFlash;   // shown at the muzzle, following it, once a pull
+    Engine::TemplateRef m_MuzzleFlash;   // shown at the muzzle once a pull
     Engine::TemplateRef m_BulletHole;    // left where a ray first meets scenery
     // Played by the AudioSource on the muzzle object (none there: silent).
     Engine::AudioClipRef m_FireSound;

@@ -453,6 +453,13 @@ TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesOnlyStaticDefaultLayerScenery
         nearTarget->Health()->Revive();
         farTarget->Health()->Revive();
     }
+    // Put away by force (a death, the round's end) while its flash still shows.
+    const std::size_t before = Corekit::ObjectPool::Instance()->HandedOutCount();
+    Ready(weapon);
+    weapon.Use();
+    ASSERT_TRUE(handler->UnequipItem(0, true, false));
+    StepFrames(9 * 60);
+    EXPECT_EQ(Corekit::ObjectPool::Instance()->HandedOutCount(), before) << "the flash went back all the same";
 }
 
 TEST_F(WeaponsTest, EveryWeaponSoundsFromASourceAtItsMuzzle)
