@@ -3,6 +3,7 @@
 // one another. One iteration is one physics step of the world: every character's handler,
 // locomotion step and penetration pass, then the Bullet step. Must not allocate.
 #include "AllocReport.h"
+#include "BenchArena.h"
 
 #include "src/character/BaseCharacter.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
@@ -43,39 +44,6 @@ public:
     }
 };
 
-void Box(World& world, const Vec3& center, const Vec3& size, const Quat& rotation = Quat(1, 0, 0, 0))
-{
-    SceneObject& o = world.CreateObject("Prop");
-    o.GetTransform().SetPosition(center);
-    o.GetTransform().SetRotation(rotation);
-    o.AddComponent<BoxCollider>().SetSize(size);
-}
-
-// 40 x 40 m: floor, four walls, 36 crates, four steps, four ramps.
-void BuildArena(World& world)
-{
-    Box(world, {0, -0.5f, 0}, {40, 1, 40});
-    for (int side = 0; side < 4; ++side) {
-        const float s = side < 2 ? -20.5f : 20.5f;
-        if (side % 2 == 0) {
-            Box(world, {s, 1.5f, 0}, {1, 3, 42});
-        } else {
-            Box(world, {0, 1.5f, s}, {42, 3, 1});
-        }
-    }
-    for (int x = 0; x < 6; ++x) {
-        for (int z = 0; z < 6; ++z) {
-            Box(world, {-15.0f + x * 6.0f, 0.5f, -15.0f + z * 6.0f}, {1, 1, 1});
-        }
-    }
-    for (int i = 0; i < 4; ++i) {
-        const float a = 90.0f * static_cast<float>(i);
-        const Quat turn = Math::Euler(0, a, 0);
-        Box(world, turn * Vec3(0, 0.075f, 8), {4, 0.15f, 2}, turn);
-        Box(world, turn * Vec3(8, 0.4f, 3), {3, 0.5f, 5}, turn * Math::Euler(-12, 0, 0));
-    }
-}
-
 void RegisterTypes()
 {
     static const bool registered = [] {
@@ -111,7 +79,7 @@ struct Arena {
 
     explicit Arena(benchmark::State& state)
     {
-        BuildArena(world);
+        BenchArena::BuildArena(world);
         bot = store.LoadTemplate("Characters/Bot");
         if (!bot) {
             state.SkipWithError("Characters/Bot did not load");

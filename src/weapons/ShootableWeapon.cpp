@@ -9,6 +9,8 @@
 #include "src/character/input/ILookSource.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/core/EventHandler.h"
+#include "src/core/LayerManager.h"
+#include "src/core/ObjectPool.h"
 #include "src/core/QuickSelect.h"
 #include "src/core/Random.h"
 #include "src/core/RaycastHitComparer.h"
@@ -17,6 +19,7 @@
 #include "src/weapons/CharacterItemHandler.h"
 #include "src/weapons/ShootableWeaponModel.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
@@ -25,6 +28,7 @@
 #include "engine/physics/PhysicsBody.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Controller::Items::Weapons {
 
@@ -40,6 +44,13 @@ Character::Health* HealthOf(const Engine::RaycastHit& hit)
         return hit.body->GetSceneObject().GetComponent<Character::Health>();
     }
     return hit.collider ? hit.collider->GetSceneObject().GetComponent<Character::Health>() : nullptr;
+}
+
+// Static scenery: a collider without a body on the default layer, and no part of a character.
+bool IsScenery(const Engine::RaycastHit& hit)
+{
+    return !hit.body && hit.sceneObject && hit.sceneObject->GetLayer() == Utils::LayerManager::DefaultLayer &&
+           !hit.sceneObject->GetComponentInParent<BaseCharacter>();
 }
 
 } // namespace
@@ -128,7 +139,8 @@ void ShootableWeapon::Fire()
         for (int i = 0; i < m_model->FireCount(); ++i) {
             Hitscan();
         }
-        // Muzzle flash and fire sound join here.
+        ShowMuzzleFlash();
+        PlayAtMuzzle(m_Properties.m_FireSound);
         return;
     }
     if (m_isReloading) {
@@ -139,7 +151,7 @@ void ShootableWeapon::Fire()
     if (!ammo || (inventory && inventory->GetItemModelCount(ammo) > 0)) {
         RequestReload(false);
     }
-    // With no ammunition left the dry-fire sound plays here.
+    PlayAtMuzzle(m_Properties.m_DryFireSound);
     m_lastFireTime = Engine::Time::Now();
 }
 
@@ -170,6 +182,7 @@ void ShootableWeapon::Hitscan()
     const int count = Engine::Physics::RaycastNonAlloc(origin, direction, m_hits, look->LookDistance(),
                                                        Engine::LayerMask::All, Engine::QueryTriggers::Ignore);
     const Engine::Transform& holderTransform = holder->GetTransform();
+    bool holeLeft = false;
     for (int k = 0; k < count; ++k) {
         const Engine::RaycastHit* hit = Utils::QuickSelect::SmallestK(m_hits, count, k, Utils::RaycastHitComparer{});
         if (!hit || !hit->collider) {
@@ -182,7 +195,10 @@ void ShootableWeapon::Hitscan()
         }
         Character::Health* health = HealthOf(*hit);
         if (!health) {
-            // Bullet-hole decals on default-layer scenery join here.
+            if (!holeLeft && IsScenery(*hit)) {
+                LeaveBulletHole(*hit);
+                holeLeft = true;
+            }
             continue;
         }
         Character::DamageData damage;
@@ -197,6 +213,41 @@ void ShootableWeapon::Hitscan()
             return;
         }
     }
+}
+
+void ShootableWeapon::ShowMuzzleFlash() const
+{
+    Engine::Transform* muzzle = m_Properties.m_MuzzleFlashLocation.Get();
+    if (!muzzle || !m_Properties.m_MuzzleFlash.Get()) {
+        return;
+    }
+    // Not parented to the muzzle: a weapon put away would destroy a flash the pool still counts
+    // as handed out. It lasts three frames, too short to be seen left behind.
+    Engine::SceneObject* flash = Corekit::ObjectPool::Get(m_Properties.m_MuzzleFlash, muzzle->GetPosition(), muzzle->GetRotation());
+    // Drawn by the camera that draws the weapon (the overlay one in first person).
+    if (flash) {
+        flash->SetLayerRecursively(muzzle->GetSceneObject().GetLayer());
+    }
+}
+
+void ShootableWeapon::PlayAtMuzzle(const Engine::AudioClipRef& clip) const
+{
+    Engine::Transform* muzzle = m_Properties.m_MuzzleFlashLocation.Get();
+    Engine::AudioSource* source = muzzle ? muzzle->GetSceneObject().GetComponent<Engine::AudioSource>() : nullptr;
+    if (source) {
+        source->PlayOneShot(clip.Get());
+    }
+}
+
+void ShootableWeapon::LeaveBulletHole(const Engine::RaycastHit& hit) const
+{
+    if (!m_Properties.m_BulletHole.Get()) {
+        return;
+    }
+    // Lifted off the surface against depth fighting; the quad faces -z, so -z looks out of it.
+    constexpr float Lift = 0.005f;
+    const Engine::Vec3 up = std::abs(hit.normal.y) > 0.99f ? Engine::Math::Forward : Engine::Math::Up;
+    Corekit::ObjectPool::Get(m_Properties.m_BulletHole, hit.point + hit.normal * Lift, Engine::Math::LookRotation(-hit.normal, up));
 }
 
 void ShootableWeapon::StopUse()
@@ -308,7 +359,7 @@ bool ShootableWeapon::TryReload(bool immediate)
         Reload();
     } else {
         m_isReloading = true;
-        // The reload sound plays here.
+        PlayAtMuzzle(m_Properties.m_ReloadSound);
         SetSlotState(AnimatorStates::ReloadState, -1);
     }
     return true;

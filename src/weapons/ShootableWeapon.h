@@ -3,7 +3,9 @@
 // and casts the model's FireCount rays from the holder's look source, each deviated by the
 // spread; every collider along a ray, nearest first and at most MaxHitscanCollisionCount of
 // them, is processed: a health takes the model's damage through the holder's damage processor.
-// The holder's own colliders are skipped (its look position sits inside its body).
+// The holder's own colliders are skipped (its look position sits inside its body). A ray's
+// nearest scenery hit (a bodiless collider on the default layer) gets a bullet hole; characters,
+// moving bodies and other layers never do.
 //
 // The loaded rounds live on the inventory stack (Item::Charged), so the clip survives putting
 // the weapon away; an empty or never-used stack is drawn with a full clip. An empty trigger
@@ -17,7 +19,9 @@
 #include "src/core/Scheduler.h"
 
 #include "engine/core/Handle.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Reflected.h"
+#include "engine/data/Template.h"
 #include "engine/physics/PhysicsTypes.h"
 
 #include <array>
@@ -30,10 +34,17 @@ namespace Controller::Items::Weapons {
 
 class ShootableWeaponModel;
 
-// Authored transforms of the weapon's model.
+// Authored transforms of the weapon's model and the effects of a shot. Both effects come from
+// the object pool and go back to it on their own LifetimeObject.
 struct ShootableWeaponProperties : Engine::Reflected {
     Engine::Ref<Engine::Transform> m_ReloadableClip;        // the magazine (may be absent)
     Engine::Ref<Engine::Transform> m_MuzzleFlashLocation;   // the muzzle
+    Engine::TemplateRef m_MuzzleFlash;   // shown at the muzzle once a pull
+    Engine::TemplateRef m_BulletHole;    // left where a ray first meets scenery
+    // Played by the AudioSource on the muzzle object (none there: silent).
+    Engine::AudioClipRef m_FireSound;
+    Engine::AudioClipRef m_DryFireSound;   // a pull on an empty clip
+    Engine::AudioClipRef m_ReloadSound;    // each reload that starts
 };
 
 class Weapon : public UsableItem {};
@@ -80,6 +91,9 @@ public:
 private:
     void Fire();
     void Hitscan();
+    void ShowMuzzleFlash() const;
+    void PlayAtMuzzle(const Engine::AudioClipRef& clip) const;
+    void LeaveBulletHole(const Engine::RaycastHit& hit) const;
     Engine::Vec3 FireDirection(const Engine::Vec3& axis) const;
     void SetSlotState(int state, int substate);
     void OnShotFinished();

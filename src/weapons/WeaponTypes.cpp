@@ -39,7 +39,12 @@ void RegisterWeaponTypes(Engine::TypeRegistry& r)
     r.Component<Weapon>("Weapon").Base<UsableItem>();
     r.Plain<ShootableWeaponProperties>("ShootableWeaponProperties")
         .Field("m_ReloadableClip", &ShootableWeaponProperties::m_ReloadableClip)
-        .Field("m_MuzzleFlashLocation", &ShootableWeaponProperties::m_MuzzleFlashLocation);
+        .Field("m_MuzzleFlashLocation", &ShootableWeaponProperties::m_MuzzleFlashLocation)
+        .Field("m_MuzzleFlash", &ShootableWeaponProperties::m_MuzzleFlash)
+        .Field("m_BulletHole", &ShootableWeaponProperties::m_BulletHole)
+        .Field("m_FireSound", &ShootableWeaponProperties::m_FireSound)
+        .Field("m_DryFireSound", &ShootableWeaponProperties::m_DryFireSound)
+        .Field("m_ReloadSound", &ShootableWeaponProperties::m_ReloadSound);
     r.Component<ShootableWeapon>("ShootableWeapon").Base<Weapon>().Field("m_Properties", &ShootableWeapon::m_Properties);
 
     r.Enum<ReloadClipType>("ReloadClipType", {{"Full", ReloadClipType::Full}, {"Single", ReloadClipType::Single}});

@@ -86,6 +86,31 @@ Buffer Shot()
     return b;
 }
 
+// Heavier and longer than the rifle's report: a wider, darker burst with a deep boom.
+Buffer ShotgunShot()
+{
+    Buffer b(0.7f);
+    b.Mix(NoiseBurst(0.7f, 0x5A07u, 6000.0f, 350.0f, 0.08f, 0.001f, 0.12f), 0.0f, 1.0f);
+    b.Mix(Thump(0.45f, 120.0f, 40.0f, 0.05f, 0.14f), 0.0f, 1.0f);
+    b.Mix(NoiseBurst(0.4f, 0x5A08u, 1200.0f, 250.0f, 0.15f, 0.01f, 0.15f), 0.1f, 0.3f);   // echo
+    b.Saturate(3.0f);
+    b.FadeEdges(0.002f);
+    b.Normalize(0.9f);
+    return b;
+}
+
+// One shell pushed into a tube magazine: a soft slide and a click.
+Buffer ShellInsert()
+{
+    Buffer b(0.3f);
+    b.Mix(NoiseBurst(0.1f, 0x5E11u, 2200.0f, 900.0f, 0.05f, 0.02f, 0.03f), 0.0f, 0.3f);
+    b.Mix(Click(0.06f, 0x5E12u, 1600.0f, 0.015f), 0.1f, 1.0f);
+    b.Mix(Thump(0.05f, 260.0f, 180.0f, 0.01f, 0.015f), 0.1f, 0.3f);
+    b.FadeEdges(0.002f);
+    b.Normalize(0.6f);
+    return b;
+}
+
 Buffer DryFire()
 {
     Buffer b(0.12f);
@@ -172,6 +197,7 @@ const std::vector<Recipe>& Recipes()
     static const std::vector<Recipe> recipes = {
         {"Shot", Shot},         {"DryFire", DryFire}, {"Reload", Reload}, {"Footstep", Footstep},
         {"Land", Land},         {"Hurt", Hurt},       {"Death", Death},   {"UIClick", UiClick},
+        {"ShotgunShot", ShotgunShot}, {"ShellInsert", ShellInsert},
     };
     return recipes;
 }

@@ -10,6 +10,7 @@
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/core/EventHandler.h"
 #include "src/core/LayerManager.h"
+#include "src/core/ObjectPool.h"
 #include "src/items/Inventory.h"
 #include "src/items/Item.h"
 #include "src/items/ItemSlot.h"
@@ -18,9 +19,16 @@
 #include "src/weapons/ItemAbilities.h"
 #include "src/weapons/ShootableWeapon.h"
 #include "src/weapons/ShootableWeaponModel.h"
+#include "src/ui/UIKillFeed.h"
 
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiObjects.h"
+
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
 
 #include <string>
 #include <vector>
@@ -346,6 +354,141 @@ TEST_F(WeaponsTest, PuttingTheWeaponAwayOrANewRequestAbandonsAReload)
     EXPECT_FALSE(reload->IsActive());
     StepFrames(30);
     EXPECT_EQ(Equip("Weapons/Rifle").ClipRemaining(), 5);
+}
+
+// What the bus carried, as "Scope:Event", for the events of a fight.
+void RecordFight(const Corekit::RaiseRecord& raise, void* user)
+{
+    for (std::string_view name : {"OnCharacterDamage", "OnCharacterOriginateDamage", "OnCharacterDeath"}) {
+        if (raise.name == name && raise.scope) {
+            static_cast<std::vector<std::string>*>(user)->push_back(raise.scope->GetName() + ":" + std::string(name));
+        }
+    }
+}
+
+TEST_F(WeaponsTest, FiringAtAnIdleBotUntilItDiesRaisesTheFightInOrderAndAKillFeedLine)
+{
+    // Only the near bot stands in the line of fire.
+    farTarget->PlaceAt(Engine::Vec3(10, 0, 0), Engine::Math::Identity);
+    shooter->SetNickname("Ace");
+    nearTarget->SetNickname("Dummy");
+    Engine::RectTransform& feedObject = Engine::UiObjects::Create(world, "KillFeed");
+    Engine::RectTransform& lines = Engine::UiObjects::Create(world, "Lines", &feedObject);
+    auto& feed = feedObject.GetSceneObject().AddComponent<UI::UIKillFeed>();
+    feed.m_Content = &lines;
+    feed.m_ItemTemplate = Engine::AssetStore::Main().LoadTemplate("UI/KillFeedItem");
+    StepFrames(2);
+
+    std::vector<std::string> seen;
+    Corekit::EventHandler::SetRaiseObserver(&RecordFight, &seen);
+    ShootableWeapon& weapon = Equip("Weapons/Rifle");
+    int pulls = 0;
+    while (nearTarget->Health()->IsAlive() && pulls < 20) {
+        Ready(weapon);
+        ASSERT_TRUE(shooter->Abilities()->TryStartAbility(Ability<Use>(), false));
+        ++pulls;
+    }
+    Corekit::EventHandler::SetRaiseObserver(nullptr);
+
+    ASSERT_FALSE(nearTarget->Health()->IsAlive());
+    // A bot deals 0.6 of the rifle's 15, rounded up: 9 a round against 100 health.
+    EXPECT_EQ(pulls, 12);
+    std::vector<std::string> expected;
+    for (int i = 0; i < pulls; ++i) {
+        expected.push_back("Near:OnCharacterDamage");
+        expected.push_back("Shooter:OnCharacterOriginateDamage");
+    }
+    // The killing hit raises the death first, then its damage.
+    expected.insert(expected.end() - 2, "Near:OnCharacterDeath");
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(shooter->Health()->CurrentHealth(), 100);
+
+    ASSERT_EQ(lines.GetChildCount(), 1);
+    const auto* line = lines.GetChild(0)->GetSceneObject().GetComponent<UI::UIKillFeedItem>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_OriginatorOwnerTitle->GetText(), shooter->Nickname());
+    EXPECT_EQ(line->m_TargetTitle->GetText(), nearTarget->Nickname());
+}
+
+TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesOnlyStaticDefaultLayerScenery)
+{
+    // A crate 2 m ahead, before the near target; a ray meets it first when it is there.
+    struct Case {
+        const char* what;
+        bool crate;
+        int layer;
+        bool moving;
+        int holes;
+    };
+    const Case cases[] = {
+        {"a static crate of the scenery", true, Utils::LayerManager::DefaultLayer, false, 1},
+        {"a crate on another layer", true, Utils::LayerManager::PhysicsLayer, false, 0},
+        {"a crate on a moving body", true, Utils::LayerManager::DefaultLayer, true, 0},
+        {"characters only", false, 0, false, 0},
+    };
+    ShootableWeapon& weapon = Equip("Weapons/Marksman");   // no spread: every ray on the line
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::SceneObject* crate = nullptr;
+        if (c.crate) {
+            crate = &world.CreateObject("Crate");
+            crate->GetTransform().SetPosition(Engine::Vec3(0, 1.5f, 2));
+            crate->SetLayer(c.layer);
+            crate->AddComponent<Engine::BoxCollider>().m_Size = Engine::Vec3(1, 1, 0.2f);
+            if (c.moving) {
+                crate->AddComponent<Engine::PhysicsBody>().m_UseGravity = false;
+            }
+        }
+        StepFrames(1);
+        Ready(weapon);
+        const std::size_t before = Corekit::ObjectPool::Instance()->HandedOutCount();
+        weapon.Use();
+        const std::size_t after = Corekit::ObjectPool::Instance()->HandedOutCount();
+        EXPECT_EQ(after - before, 1u + static_cast<std::size_t>(c.holes)) << "one flash a pull";
+        StepFrames(9 * 60);   // past every effect's lifetime
+        EXPECT_EQ(Corekit::ObjectPool::Instance()->HandedOutCount(), before) << "the effects went back to the pool";
+        if (crate) {
+            world.DestroyImmediate(*crate);
+        }
+        nearTarget->Health()->Revive();
+        farTarget->Health()->Revive();
+    }
+    // Put away by force (a death, the round's end) while its flash still shows.
+    const std::size_t before = Corekit::ObjectPool::Instance()->HandedOutCount();
+    Ready(weapon);
+    weapon.Use();
+    ASSERT_TRUE(handler->UnequipItem(0, true, false));
+    StepFrames(9 * 60);
+    EXPECT_EQ(Corekit::ObjectPool::Instance()->HandedOutCount(), before) << "the flash went back all the same";
+}
+
+TEST_F(WeaponsTest, EveryWeaponSoundsFromASourceAtItsMuzzle)
+{
+    // The clips are the build's synthesized sounds; a misspelt name would play nothing.
+    struct Case {
+        const char* weapon;
+        const char* fire;
+        const char* reload;
+    };
+    const Case cases[] = {
+        {"Weapons/Rifle", "Shot", "Reload"},
+        {"Weapons/Shotgun", "ShotgunShot", "ShellInsert"},
+        {"Weapons/Marksman", "Shot", "Reload"},
+        {"Weapons/Pistol", "Shot", "Reload"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        handler->UnequipItem(0, true, false);
+        StepFrames(30);
+        const ShootableWeaponProperties& p = Equip(c.weapon).m_Properties;
+        ASSERT_NE(p.m_MuzzleFlashLocation.Get(), nullptr);
+        EXPECT_NE(p.m_MuzzleFlashLocation->GetSceneObject().GetComponent<Engine::AudioSource>(), nullptr);
+        EXPECT_EQ(p.m_FireSound.m_Name, c.fire);
+        EXPECT_EQ(p.m_ReloadSound.m_Name, c.reload);
+        for (const Engine::AudioClipRef* clip : {&p.m_FireSound, &p.m_DryFireSound, &p.m_ReloadSound}) {
+            EXPECT_NE(clip->Get(), nullptr) << clip->m_Name;
+        }
+    }
 }
 
 } // namespace
