@@ -56,6 +56,8 @@ struct AnimatorScratch {
     std::array<float, HumanBoneCount> layerCover;
     std::array<const std::string*, MaxEvents> events;
     std::size_t eventCount = 0;
+    static constexpr std::size_t MaxLayers = 16;   // deeper layers are sampled in full
+    std::array<HumanBoneMask, MaxLayers> replaced{};   // per layer: bones a later layer replaces
 };
 
 class Animator : public Component {
@@ -159,6 +161,8 @@ private:
     void Take(LayerState& ls, std::uint32_t transition);
     std::size_t Weights(std::int32_t state, float* weights) const;
     float StateDuration(std::int32_t state) const;
+    // Bones this layer sets whatever lies below it (0 unless it surely does).
+    HumanBoneMask ReplacedBones(std::size_t layer) const;
     void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion);
     // Events in (p.eventsFrom, p.time] are collected when collectEvents is set.
     void SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents,
