@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace Engine {
 
@@ -37,6 +38,8 @@ float ClipTime(const AnimationClip& clip, float normalizedTime)
     const float fraction = clip.IsLooping() ? Math::Repeat(normalizedTime, 1.0f) : Math::Clamp01(normalizedTime);
     return fraction * clip.GetLength();
 }
+
+bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
 
 template <typename Fn>
 void ForEachBone(HumanBoneMask mask, Fn&& fn)
@@ -632,8 +635,17 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch)
         SampleLayer(layer, scratch, rootMotion);
     }
     ForEachBone(m_drivenMask, [&](std::size_t b) {
-        if (Transform* t = m_bones[b].transform.Get()) {
-            t->SetLocalRotation(scratch.pose[b]);
+        BoneBinding& bone = m_bones[b];
+        if (Transform* t = bone.transform.Get()) {
+            // The pose of the last update onto the rotation it gave: writing it again changes nothing.
+            const Quat& q = scratch.pose[b];
+            if (bone.written && SameBits(q, bone.lastPose) && SameBits(t->GetLocalRotation(), bone.lastWritten)) {
+                return;
+            }
+            t->SetLocalRotation(q);
+            bone.lastPose = q;
+            bone.lastWritten = t->GetLocalRotation();
+            bone.written = true;
         }
     });
     m_deltaPosition = GetTransform().GetRotation() * rootMotion;

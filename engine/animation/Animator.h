@@ -138,6 +138,9 @@ private:
         Ref<Transform> transform;
         Quat rest{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 restPosition{0.0f};
+        Quat lastPose{1.0f, 0.0f, 0.0f, 0.0f};      // the pose last written
+        Quat lastWritten{1.0f, 0.0f, 0.0f, 0.0f};   // the local rotation that write left
+        bool written = false;
     };
     template <typename I>
     struct Receiver {
