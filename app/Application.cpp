@@ -242,6 +242,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         }
 
         MatchLimit matchLimit(options.matches);
+        MatchAllocations allocations;
         RunSummary summary;
         const std::string sceneName = options.scene.empty() ? LaunchScene : options.scene;
         Engine::Scene* scene = scenes.LoadScene(sceneName);
@@ -299,7 +300,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         if (renderer && !options.screenshot.empty() && !renderer->Screenshot(options.screenshot)) {
             outputsWritten = false;
         }
-        if (!options.statePath.empty() && !WriteStateSnapshot(world, options.statePath)) {
+        if (!options.statePath.empty() && !WriteStateSnapshot(world, options.statePath, &allocations)) {
             outputsWritten = false;
         }
         if (!input.StopRecording()) {

@@ -1,10 +1,12 @@
 #include "StateSnapshot.h"
 
 #include "engine/core/World.h"
+#include "engine/diagnostics/AllocCounter.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/OutputFile.h"
 #include "src/character/BaseCharacter.h"
+#include "src/character/EventNames.h"
 #include "src/character/abilities/Ability.h"
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/Health.h"
@@ -81,9 +83,47 @@ json Character(const BaseCharacter& c)
     return out;
 }
 
+json Count(std::optional<std::uint64_t> count) { return count ? json(*count) : json(nullptr); }
+
 } // namespace
 
-std::string BuildStateSnapshot(const Engine::World& world)
+MatchAllocations::MatchAllocations()
+{
+    m_subscriptions.Add(Controller::Events::OnMatchStarted, Corekit::Bind<&MatchAllocations::OnMatchStarted>(this));
+    m_subscriptions.Add(Controller::RoundEvents::OnRoundStarted, Corekit::Bind<&MatchAllocations::OnRoundStarted>(this));
+    m_subscriptions.Add(Controller::Events::OnGameFinished, Corekit::Bind<&MatchAllocations::OnGameFinished>(this));
+}
+
+void MatchAllocations::OnMatchStarted()
+{
+    m_matchStart = AllocCounter::Count();
+    m_steadyStart.reset();
+    m_end.reset();
+}
+
+void MatchAllocations::OnRoundStarted(const std::shared_ptr<Game::Round>&)
+{
+    if (m_matchStart && !m_steadyStart && !m_end) {
+        m_steadyStart = AllocCounter::Count();
+    }
+}
+
+void MatchAllocations::OnGameFinished(Game::GameFinish)
+{
+    if (m_matchStart && !m_end) {
+        m_end = AllocCounter::Count();
+    }
+}
+
+std::optional<std::uint64_t> MatchAllocations::Since(std::optional<std::uint64_t> start) const
+{
+    if (!start) {
+        return std::nullopt;
+    }
+    return m_end.value_or(AllocCounter::Count()) - *start;
+}
+
+std::string BuildStateSnapshot(const Engine::World& world, const MatchAllocations* allocations)
 {
     json state;
     state["frame"] = world.GetTime().frameCount;
@@ -124,15 +164,18 @@ std::string BuildStateSnapshot(const Engine::World& world)
             state["round"] = nullptr;
         }
     }
+    if (allocations) {
+        state["allocations"] = {{"match", Count(allocations->Match())}, {"steadyPlay", Count(allocations->SteadyPlay())}};
+    }
     return state.dump(2);
 }
 
-bool WriteStateSnapshot(const Engine::World& world, const std::string& path)
+bool WriteStateSnapshot(const Engine::World& world, const std::string& path, const MatchAllocations* allocations)
 {
     Engine::OutputFile out;
     std::string error;
     if (out.Open(path, error)) {
-        const std::string text = BuildStateSnapshot(world) + '\n';
+        const std::string text = BuildStateSnapshot(world, allocations) + '\n';
         std::fwrite(text.data(), 1, text.size(), out.Handle());
         if (out.Commit(error)) {
             return true;

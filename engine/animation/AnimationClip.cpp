@@ -28,7 +28,14 @@ std::string ClipLabel(const DataAsset& asset)
 
 void AnimationClip::Prepare() const
 {
-    std::call_once(m_once, [this] { Build(); });
+    // Every query comes through here, bones times characters each frame: once built, one load.
+    if (m_ready.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::call_once(m_once, [this] {
+        Build();
+        m_ready.store(true, std::memory_order_release);
+    });
 }
 
 void AnimationClip::Build() const

@@ -26,6 +26,7 @@
 #include "engine/math/Types.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -124,6 +125,7 @@ private:
     Vec3 RootPositionAt(float time) const;
 
     mutable std::once_flag m_once;
+    mutable std::atomic<bool> m_ready{false};
     mutable Prepared m_prepared;
 };
 

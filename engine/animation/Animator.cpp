@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace Engine {
 
@@ -37,6 +38,8 @@ float ClipTime(const AnimationClip& clip, float normalizedTime)
     const float fraction = clip.IsLooping() ? Math::Repeat(normalizedTime, 1.0f) : Math::Clamp01(normalizedTime);
     return fraction * clip.GetLength();
 }
+
+bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
 
 template <typename Fn>
 void ForEachBone(HumanBoneMask mask, Fn&& fn)
@@ -546,13 +549,29 @@ void Animator::SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask 
     }
 }
 
+HumanBoneMask Animator::ReplacedBones(std::size_t layer) const
+{
+    // Full weight, no cross-fade and one clip playing: that clip's bones get its pose exactly,
+    // whatever the layers below left there.
+    const LayerState& ls = m_layers[layer];
+    if (ls.weight < 1.0f || ls.current.state < 0 || ls.next.state >= 0) {
+        return 0;
+    }
+    const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(ls.current.state)];
+    if (s.motionCount != 1 || s.blend != BlendType::None) {
+        return 0;
+    }
+    return m_compiled->motions[s.firstMotion].clip->GetAnimatedBones() & m_compiled->layers[layer].mask & m_drivenMask;
+}
+
 void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion)
 {
     LayerState& ls = m_layers[layer];
     if (ls.current.state < 0) {
         return;
     }
-    const HumanBoneMask mask = m_compiled->layers[layer].mask & m_drivenMask;
+    const HumanBoneMask mask = m_compiled->layers[layer].mask & m_drivenMask &
+                               ~(layer < AnimatorScratch::MaxLayers ? scratch.replaced[layer] : HumanBoneMask{0});
     ForEachBone(mask, [&](std::size_t b) {
         scratch.layerSum[b] = Quat(0.0f, 0.0f, 0.0f, 0.0f);
         scratch.layerCover[b] = 0.0f;
@@ -603,11 +622,30 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch)
     Vec3 rootMotion(0.0f);
     for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
         StepLayer(layer, dt);
+    }
+    // Layers are applied bottom up; a bone that a later layer replaces whole is not sampled below it.
+    HumanBoneMask replacedAbove = 0;
+    for (std::size_t layer = m_layers.size(); layer-- > 0;) {
+        if (layer < AnimatorScratch::MaxLayers) {
+            scratch.replaced[layer] = replacedAbove;
+        }
+        replacedAbove |= ReplacedBones(layer);
+    }
+    for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
         SampleLayer(layer, scratch, rootMotion);
     }
     ForEachBone(m_drivenMask, [&](std::size_t b) {
-        if (Transform* t = m_bones[b].transform.Get()) {
-            t->SetLocalRotation(scratch.pose[b]);
+        BoneBinding& bone = m_bones[b];
+        if (Transform* t = bone.transform.Get()) {
+            // The pose of the last update onto the rotation it gave: writing it again changes nothing.
+            const Quat& q = scratch.pose[b];
+            if (bone.written && SameBits(q, bone.lastPose) && SameBits(t->GetLocalRotation(), bone.lastWritten)) {
+                return;
+            }
+            t->SetLocalRotation(q);
+            bone.lastPose = q;
+            bone.lastWritten = t->GetLocalRotation();
+            bone.written = true;
         }
     });
     m_deltaPosition = GetTransform().GetRotation() * rootMotion;

@@ -56,6 +56,8 @@ struct AnimatorScratch {
     std::array<float, HumanBoneCount> layerCover;
     std::array<const std::string*, MaxEvents> events;
     std::size_t eventCount = 0;
+    static constexpr std::size_t MaxLayers = 16;   // deeper layers are sampled in full
+    std::array<HumanBoneMask, MaxLayers> replaced{};   // per layer: bones a later layer replaces
 };
 
 class Animator : public Component {
@@ -136,6 +138,9 @@ private:
         Ref<Transform> transform;
         Quat rest{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 restPosition{0.0f};
+        Quat lastPose{1.0f, 0.0f, 0.0f, 0.0f};      // the pose last written
+        Quat lastWritten{1.0f, 0.0f, 0.0f, 0.0f};   // the local rotation that write left
+        bool written = false;
     };
     template <typename I>
     struct Receiver {
@@ -159,6 +164,8 @@ private:
     void Take(LayerState& ls, std::uint32_t transition);
     std::size_t Weights(std::int32_t state, float* weights) const;
     float StateDuration(std::int32_t state) const;
+    // Bones this layer sets whatever lies below it (0 unless it surely does).
+    HumanBoneMask ReplacedBones(std::size_t layer) const;
     void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion);
     // Events in (p.eventsFrom, p.time] are collected when collectEvents is set.
     void SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents,

@@ -139,6 +139,14 @@ TEST_F(ShippedCharacter, LayersOverrideTheirMaskWhereTheirClipsAnimate)
     animator->SetLayerWeight(1, 0.5f);
     scene.Run(0.1f);
     EXPECT_LT(Math::Angle(Local("clavicle_r/upperarm_r"), Math::Slerp(rightDown, rightHold, 0.5f)), 0.1f);
+
+    // Halfway through the fade back to the empty state the base layer shows through again.
+    animator->SetLayerWeight(1, 1.0f);
+    scene.Run(0.1f);
+    animator->SetInteger(Slot0ItemId, 0);
+    scene.Run(0.2f);
+    EXPECT_TRUE(animator->IsInTransition(1));
+    EXPECT_LT(Math::Angle(Local("clavicle_r/upperarm_r"), Math::Slerp(rightDown, rightHold, 0.5f)), 0.1f);
 }
 
 } // namespace

@@ -205,6 +205,11 @@ TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
     for (const auto& score : snapshot["scores"]) {
         EXPECT_EQ(score["score"], 5);
     }
+    // Both marks were reached, and steady play is part of the match.
+    const auto& allocations = snapshot["allocations"];
+    ASSERT_TRUE(allocations["match"].is_number_unsigned()) << allocations;
+    ASSERT_TRUE(allocations["steadyPlay"].is_number_unsigned()) << allocations;
+    EXPECT_LE(allocations["steadyPlay"].get<std::uint64_t>(), allocations["match"].get<std::uint64_t>());
 }
 
 TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
