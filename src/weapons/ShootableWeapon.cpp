@@ -256,9 +256,8 @@ void ShootableWeapon::StopUse()
     if (!m_isFiring) {
         return;
     }
-    if (BaseCharacter* holder = Character(); holder && holder->Monitor() && m_model &&
-                                             m_model->SlotId() >= 0 && m_model->SlotId() < Character::AnimatorMonitor::SlotCount) {
-        holder->Monitor()->SetSlotItemSubstateParameter(m_model->SlotId(), 0);
+    if (Character::AnimatorMonitor* monitor = SlotMonitor()) {
+        monitor->SetSlotItemSubstateParameter(m_model->SlotId(), 0);
     }
     const Engine::Ref<ShootableWeapon> self(this);
     Corekit::Scheduler::SkipFrame([self] {
@@ -299,14 +298,21 @@ void ShootableWeapon::CancelReset()
     m_resetEvent = {};
 }
 
-void ShootableWeapon::SetSlotState(int state, int substate)
+Character::AnimatorMonitor* ShootableWeapon::SlotMonitor() const
 {
     BaseCharacter* holder = Character();
     Character::AnimatorMonitor* monitor = holder ? holder->Monitor() : nullptr;
     const int slot = m_model ? m_model->SlotId() : -1;
-    if (!monitor || slot < 0 || slot >= Character::AnimatorMonitor::SlotCount) {
+    return slot >= 0 && slot < Character::AnimatorMonitor::SlotCount ? monitor : nullptr;
+}
+
+void ShootableWeapon::SetSlotState(int state, int substate)
+{
+    Character::AnimatorMonitor* monitor = SlotMonitor();
+    if (!monitor) {
         return;
     }
+    const int slot = m_model->SlotId();
     monitor->SetSlotItemStateParameter(slot, state);
     if (substate >= 0) {
         monitor->SetSlotItemSubstateParameter(slot, substate);

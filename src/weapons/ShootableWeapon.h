@@ -28,6 +28,7 @@
 
 namespace Controller::Character {
 class CharacterDamageProcessor;
+class AnimatorMonitor;
 }
 
 namespace Controller::Items::Weapons {
@@ -95,6 +96,8 @@ private:
     void PlayAtMuzzle(const Engine::AudioClipRef& clip) const;
     void LeaveBulletHole(const Engine::RaycastHit& hit) const;
     Engine::Vec3 FireDirection(const Engine::Vec3& axis) const;
+    // The holder's animator monitor when this weapon's model names a valid item slot, else null.
+    Character::AnimatorMonitor* SlotMonitor() const;
     void SetSlotState(int state, int substate);
     void OnShotFinished();
     void OnResetFire();
