@@ -1,7 +1,7 @@
 #include "RunSummary.h"
 
+#include "src/character/EventNames.h"
 #include "src/character/PlayerCharacter.h"
-#include "src/core/EventHandler.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
 #include "src/game/RoundMode.h"
@@ -30,12 +30,7 @@ const char* OutcomeName(Game::GameFinish outcome)
 
 RunSummary::RunSummary()
 {
-    Corekit::EventHandler::Subscribe("OnGameFinished", Corekit::Bind<&RunSummary::OnGameFinished>(this));
-}
-
-RunSummary::~RunSummary()
-{
-    Corekit::EventHandler::Unsubscribe("OnGameFinished", Corekit::Bind<&RunSummary::OnGameFinished>(this));
+    m_subscriptions.Add(Controller::Events::OnGameFinished, Corekit::Bind<&RunSummary::OnGameFinished>(this));
 }
 
 void RunSummary::OnGameFinished(Game::GameFinish outcome)

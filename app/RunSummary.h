@@ -2,6 +2,7 @@
 // The one line a successful headless run ends with on stdout:
 //   fivefold: 3 matches (Win 5-2, Lose 3-5, Draw 5-5), 412.3 s of game time in 2.1 s
 // Scores are the player's team first, then the best of the other teams.
+#include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 
 #include <string>
@@ -12,7 +13,6 @@ namespace App {
 class RunSummary {
 public:
     RunSummary();
-    ~RunSummary();
     RunSummary(const RunSummary&) = delete;
     RunSummary& operator=(const RunSummary&) = delete;
 
@@ -27,6 +27,7 @@ private:
     void OnGameFinished(Game::GameFinish outcome);
 
     std::vector<Match> m_matches;
+    Corekit::Subscriptions m_subscriptions;
 };
 
 } // namespace App
