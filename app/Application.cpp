@@ -38,6 +38,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #ifndef FIVEFOLD_ASSETS_DIR
@@ -152,6 +153,29 @@ std::uint64_t SeedFor(const Options& options)
 
 } // namespace
 
+// The maps' meshes baked by the build: FIVEFOLD_NAVMESH_DIR, else "navmesh" next to or above
+// bin/. Empty (bake every map on load) when there is none.
+std::string BakedNavMeshFolder()
+{
+    std::vector<std::string> candidates;
+    if (const char* env = std::getenv("FIVEFOLD_NAVMESH_DIR"); env && *env) {
+        candidates.emplace_back(env);
+    }
+    if (char* base = SDL_GetBasePath()) {
+        const std::string dir = base;   // ends with a separator
+        SDL_free(base);
+        candidates.push_back(dir + "navmesh");
+        candidates.push_back(dir + "../navmesh");
+    }
+    for (const std::string& folder : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder, ec)) {
+            return folder;
+        }
+    }
+    return {};
+}
+
 int Run(const Options& options, const std::vector<std::string>& arguments)
 {
     const auto wallStart = std::chrono::steady_clock::now();
@@ -214,7 +238,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         }
         Engine::SceneManager scenes(world, Engine::AssetStore::Main());
         scenes.SetWaitForBuilds(options.Headless());   // reproducible seeded runs
-        Engine::NavigationSystem navigation(world, &scenes);   // before any map scene loads
+        Engine::NavigationSystem navigation(world, &scenes, BakedNavMeshFolder());   // before any map scene loads
         world.AddSystem(tweens);
         world.AddSystem(animation);
         world.AddSystem(overlay);

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -131,6 +132,14 @@ public:
     NavMesh& operator=(const NavMesh&) = delete;
 
     static std::shared_ptr<NavMesh> Bake(const NavMeshBuildInput& input);
+    // Bake in two halves, for meshes baked ahead and saved (NavMeshFile): Detour's data of the
+    // one tile (empty on failure), and a mesh from such data with the input's settings and links
+    // (null when Detour refuses the data; the data is copied).
+    static std::vector<unsigned char> BakeTileData(const NavMeshBuildInput& input);
+    static std::shared_ptr<NavMesh> FromTileData(const NavMeshBuildInput& input, std::span<const unsigned char> tile);
+    // Goes up whenever the bake would make other data from the same input, so that meshes
+    // baked ahead by an older build read as stale.
+    static constexpr std::uint32_t BakeVersion = 1;
 
     static int GetAreaFromName(std::string_view name);   // -1 when unknown
     static std::string_view GetAreaName(int area);        // empty when unknown

@@ -1,9 +1,11 @@
 // NavMesh::Bake: solid colliders -> Recast voxels -> polygons -> a single Detour tile.
+// NavMesh::FromTileData: such a tile (baked now or read from a file) -> a mesh with its links.
 #include "engine/navigation/NavMesh.h"
 
 #include "engine/math/Math.h"
 #include "engine/platform/Log.h"
 
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -237,6 +239,8 @@ Solid MakeSolid(const NavMeshSource& source, Geometry& geometry)
     return solid;
 }
 
+float ClampedCellSize(float cellSize) { return std::clamp(cellSize, 0.1f, 0.2f); }
+
 bool Finite(const Mat4& m)
 {
     for (int c = 0; c < 4; ++c) {
@@ -251,12 +255,12 @@ bool Finite(const Mat4& m)
 
 } // namespace
 
-std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuildInput& input)
+std::vector<unsigned char> NavMesh::BakeTileData(const NavMeshBuildInput& input)
 {
     const NavMeshBuildSettings& s = input.settings;
     if (!(s.agentRadius >= 0.0f) || !(s.agentHeight > 0.0f) || !(s.agentClimb >= 0.0f) || !(s.cellHeight > 0.0f)) {
         Log::Error("Navigation bake: agent radius, height, climb and cell height must be positive");
-        return nullptr;
+        return {};
     }
 
     Geometry geometry;
@@ -272,12 +276,12 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuildInput& input)
     const int triangleCount = static_cast<int>(geometry.tris.size() / 3);
     if (triangleCount == 0) {
         Log::Error("Navigation bake: there are no static colliders to walk on");
-        return nullptr;
+        return {};
     }
 
     rcConfig cfg;
     std::memset(&cfg, 0, sizeof(cfg));
-    cfg.cs = std::clamp(s.cellSize, 0.1f, 0.2f);
+    cfg.cs = ClampedCellSize(s.cellSize);
     cfg.ch = s.cellHeight;
     cfg.walkableSlopeAngle = std::clamp(s.agentSlope, 0.0f, 89.0f);
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
@@ -302,7 +306,7 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuildInput& input)
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (static_cast<long long>(cfg.width) * cfg.height > 4096LL * 4096LL) {
         Log::Error("Navigation bake: the map is too large for one tile at cell size {}", cfg.cs);
-        return nullptr;
+        return {};
     }
 
     rcContext ctx(false);
@@ -314,7 +318,7 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuildInput& input)
     if (!solid || !chf || !contours || !polyMesh || !detail ||
         !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         Log::Error("Navigation bake: out of memory");
-        return nullptr;
+        return {};
     }
 
     std::vector<unsigned char> areas(static_cast<std::size_t>(triangleCount), RC_NULL_AREA);
@@ -341,12 +345,12 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuildInput& input)
     }
     if (!ok) {
         Log::Error("Navigation bake: Recast could not build the mesh");
-        return nullptr;
+        return {};
     }
     if (polyMesh->npolys == 0) {
         Log::Error("Navigation bake: nothing is walkable for an agent of radius {} and height {}", s.agentRadius,
                    s.agentHeight);
-        return nullptr;
+        return {};
     }
     for (int i = 0; i < polyMesh->npolys; ++i) {
         if (polyMesh->areas[i] == RC_WALKABLE_AREA) {
@@ -408,22 +412,52 @@ std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuildInput& input)
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
         Log::Error("Navigation bake: Detour could not create the mesh data ({} polygons)", polyMesh->npolys);
+        return {};
+    }
+    std::vector<unsigned char> tile(data, data + dataSize);
+    dtFree(data);
+    return tile;
+}
+
+std::shared_ptr<NavMesh> NavMesh::Bake(const NavMeshBuildInput& input)
+{
+    const std::vector<unsigned char> tile = BakeTileData(input);
+    return tile.empty() ? nullptr : FromTileData(input, tile);
+}
+
+std::shared_ptr<NavMesh> NavMesh::FromTileData(const NavMeshBuildInput& input, std::span<const unsigned char> tile)
+{
+    if (tile.empty()) {
         return nullptr;
     }
-
+    // Detour takes the buffer over (and writes its links into it): a copy of its own.
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+    if (!data) {
+        Log::Error("Navigation: out of memory for the mesh data");
+        return nullptr;
+    }
+    std::memcpy(data, tile.data(), tile.size());
+    const int dataSize = static_cast<int>(tile.size());
     std::shared_ptr<NavMesh> mesh(new NavMesh());
-    mesh->m_settings = s;
-    mesh->m_settings.cellSize = cfg.cs;
+    mesh->m_settings = input.settings;
+    mesh->m_settings.cellSize = ClampedCellSize(input.settings.cellSize);
     mesh->m_mesh = dtAllocNavMesh();
     mesh->m_query = dtAllocNavMeshQuery();
-    if (!mesh->m_mesh || !mesh->m_query || dtStatusFailed(mesh->m_mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        Log::Error("Navigation bake: Detour could not load the mesh");
+    if (!mesh->m_mesh || !mesh->m_query) {
+        dtFree(data);
+        Log::Error("Navigation: out of memory for the mesh");
+        return nullptr;
+    }
+    if (dtStatusFailed(mesh->m_mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);   // a refused tile stays ours
+        Log::Error("Navigation: Detour could not load the mesh");
         return nullptr;
     }
     if (dtStatusFailed(mesh->m_query->init(mesh->m_mesh, 4096))) {
-        Log::Error("Navigation bake: Detour could not create the query");
+        Log::Error("Navigation: Detour could not create the query");
         return nullptr;
     }
+    const std::size_t linkCount = input.links.size();
 
     mesh->m_links.resize(linkCount);
     for (std::size_t i = 0; i < linkCount; ++i) {

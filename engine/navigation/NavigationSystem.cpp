@@ -6,6 +6,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/navigation/NavMeshComponents.h"
+#include "engine/navigation/NavMeshFile.h"
 #include "engine/navigation/NavigationAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -100,7 +101,7 @@ const NavMeshSettings* GatherBuildInput(const std::vector<SceneObject*>& roots, 
 
 // --- system ----------------------------------------------------------------------------------
 
-NavigationSystem::NavigationSystem(World& world, SceneManager* scenes)
+NavigationSystem::NavigationSystem(World& world, SceneManager* scenes, std::string bakedFolder)
     : m_world(world), m_alive(std::make_shared<Token>())
 {
     m_previous = g_current;
@@ -108,14 +109,16 @@ NavigationSystem::NavigationSystem(World& world, SceneManager* scenes)
     m_world.AddSystem(*this);
     if (scenes) {
         // Loading thread: the objects are built but not live; nothing here touches `this`.
-        scenes->AddBuildStep([](SceneBuild& build) {
+        scenes->AddBuildStep([folder = std::move(bakedFolder)](SceneBuild& build) {
             NavMeshBuildInput input;
             const NavMeshSettings* settings = GatherBuildInput(build.roots, input);
             if (!settings) {
                 return;   // not a map: nothing to walk on
             }
             input.settings = settings->ToBuildSettings();
-            if (std::shared_ptr<NavMesh> mesh = NavMesh::Bake(input)) {
+            std::shared_ptr<NavMesh> mesh = folder.empty() ? NavMesh::Bake(input)
+                                                           : NavMeshFile::LoadOrBake(NavMeshFile::PathFor(folder, build.name), input);
+            if (mesh) {
                 build.products[BuildProduct] = std::move(mesh);
             }
         });

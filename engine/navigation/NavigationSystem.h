@@ -10,11 +10,14 @@
 // baked from its static solid colliders (no PhysicsBody above them, not triggers, enabled, on the
 // settings' layers) and its OffMeshLink components; the result is installed on the main thread
 // when the scene is activated and removed when the scene unloads. The newest installed mesh is
-// the current one: agents and the Navigation:: queries use it.
+// the current one: agents and the Navigation:: queries use it. Given a folder of meshes baked
+// ahead (the build's fivefold-navbake writes "<folder>/<scene name>.navmesh"), the bake reads
+// the scene's file instead, and bakes only when it is missing, stale or corrupt (NavMeshFile.h).
 #include "engine/core/EngineSystem.h"
 #include "engine/navigation/NavMesh.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -32,7 +35,7 @@ class NavigationSystem final : public EngineSystem {
 public:
     static constexpr const char* BuildProduct = "navmesh";
 
-    explicit NavigationSystem(World& world, SceneManager* scenes = nullptr);
+    explicit NavigationSystem(World& world, SceneManager* scenes = nullptr, std::string bakedFolder = {});
     ~NavigationSystem() override;
     NavigationSystem(const NavigationSystem&) = delete;
     NavigationSystem& operator=(const NavigationSystem&) = delete;
