@@ -29,9 +29,16 @@ bool HasParentStep(std::string_view path)
 bool ResolvesInside(const fs::path& root, const fs::path& file)
 {
     std::error_code ec;
-    const fs::path realRoot = fs::weakly_canonical(root, ec);
-    if (ec) {
-        return false;
+    // Every path of a store is checked against the same root: resolve it once per thread.
+    thread_local fs::path lastRoot;
+    thread_local fs::path realRoot;
+    if (root != lastRoot || realRoot.empty()) {
+        realRoot = fs::weakly_canonical(root, ec);
+        lastRoot = ec ? fs::path() : root;
+        if (ec) {
+            realRoot.clear();
+            return false;
+        }
     }
     const fs::path realFile = fs::weakly_canonical(file, ec);
     if (ec) {

@@ -111,12 +111,11 @@ std::string AssetStore::PathProblem(std::string_view path, PathKind kind)
         if (!Exists(path)) {
             return fmt::format("no scene {} ({})", Quoted(path), Quoted(FilePathOf(path)));
         }
-        nlohmann::json doc;
-        std::string unused;
-        if (!ReadJsonFile(FilePathOf(path), doc, unused)) {
-            return fmt::format("the scene {} cannot be read", Quoted(path));   // its own lines say why
+        // Only the head: the scene's own load (or the validator) reads it whole and says why.
+        std::string type;
+        if (!PeekDocumentType(FilePathOf(path), type)) {
+            return fmt::format("the scene {} cannot be read", Quoted(path));
         }
-        const std::string type = DocumentTypeOf(doc);
         return type == "Scene" ? std::string() : WrongKind(path, type.empty() ? "document without a type" : type, "a scene");
     }
     }

@@ -51,9 +51,9 @@ std::string DocumentReader::EscapePointerToken(std::string_view token)
 std::string DocumentReader::Pointer() const
 {
     std::string p;
-    for (const std::string& token : m_pointer) {
+    for (const PointerToken& token : m_pointer) {
         p += '/';
-        p += token;
+        p += token.isIndex ? std::to_string(token.index) : Abbreviated(EscapePointerToken(token.key));
     }
     return p;
 }
@@ -63,8 +63,8 @@ void DocumentReader::Error(std::string_view message)
     m_errors.push_back(fmt::format("{}#{}: {}", m_file, Pointer(), message));
 }
 
-void DocumentReader::PushKey(std::string_view key) { m_pointer.push_back(Abbreviated(EscapePointerToken(key))); }
-void DocumentReader::PushIndex(std::size_t index) { m_pointer.push_back(std::to_string(index)); }
+void DocumentReader::PushKey(std::string_view key) { m_pointer.push_back({std::string(key), 0, false}); }
+void DocumentReader::PushIndex(std::size_t index) { m_pointer.push_back({{}, index, true}); }
 void DocumentReader::Pop() { m_pointer.pop_back(); }
 
 void DocumentReader::AddReference(Handle* slot, const std::string& id, const std::string& componentType, Resolver resolver,

@@ -74,7 +74,13 @@ private:
 
     AssetStore& m_store;
     std::string m_file;
-    std::vector<std::string> m_pointer;
+    // Raw keys and indices: escaped and cut to size only when a message names the pointer.
+    struct PointerToken {
+        std::string key;
+        std::size_t index = 0;
+        bool isIndex = false;
+    };
+    std::vector<PointerToken> m_pointer;
     std::vector<std::string> m_errors;
     std::unordered_map<std::string, SceneObject*> m_ids;
     std::vector<PendingReference> m_references;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -116,10 +117,136 @@ private:
     std::string m_duplicate;
 };
 
+// Builds the document straight from the parser's events and notes a key given twice in one
+// object (the first value stays). Only a document that has one is parsed again with
+// DuplicateKeyFinder, to name the first duplicate and its pointer.
+class DocumentBuilder {
+public:
+    using json = nlohmann::json;
+
+    explicit DocumentBuilder(json& root) : m_root(root) {}
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool value) { return Put(value); }
+    bool number_integer(json::number_integer_t value) { return Put(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return Put(value); }
+    bool number_float(json::number_float_t value, const json::string_t&) { return Put(value); }
+    bool string(json::string_t& value) { return Put(std::move(value)); }
+    bool binary(json::binary_t& value) { return Put(json::binary(std::move(value))); }
+    bool start_object(std::size_t) { return Open(json::object()); }
+    bool key(json::string_t& key)
+    {
+        auto [it, inserted] = m_open.back()->get_ref<json::object_t&>().emplace(std::move(key), nullptr);
+        m_duplicate = m_duplicate || !inserted;
+        m_slot = inserted ? &it->second : &m_ignored;
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(json::array()); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const json::exception& e)
+    {
+        m_error = e.what();
+        return false;
+    }
+
+    bool Duplicate() const { return m_duplicate; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    // Containers on the stack stay put: nothing is added to their parent while they are open.
+    json* Place(json&& value)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        json& parent = *m_open.back();
+        if (parent.is_array()) {
+            auto& array = parent.get_ref<json::array_t&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        *m_slot = std::move(value);
+        return m_slot;
+    }
+    bool Put(json&& value)
+    {
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(json&& container)
+    {
+        m_open.push_back(Place(std::move(container)));
+        return true;
+    }
+    bool Close()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    json& m_root;
+    std::vector<json*> m_open;
+    json* m_slot = nullptr;   // the member the next value fills
+    json m_ignored;           // a duplicate key's value
+    bool m_duplicate = false;
+    std::string m_error;
+};
+
+// Stops the parser at the top-level "type": its value when it is a string, else empty.
+class TypePeeker final : public nlohmann::json::json_sax_t {
+public:
+    std::string type;
+    bool malformed = false;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t& value) override
+    {
+        if (m_atType) {
+            type = value;
+        }
+        return Value();
+    }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(); }
+    bool key(string_t& value) override
+    {
+        m_atType = m_depth == 1 && value == "type";
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override
+    {
+        malformed = true;
+        return false;
+    }
+
+private:
+    bool Value() { return !std::exchange(m_atType, false) && m_depth > 0; }
+    bool Open()
+    {
+        if (std::exchange(m_atType, false)) {
+            return false;   // a type that is no string
+        }
+        ++m_depth;
+        return true;
+    }
+    bool Close() { return --m_depth > 0; }
+
+    int m_depth = 0;
+    bool m_atType = false;
+};
+
 // The parser's message, with the text it quotes ("last read: '...'") cut to size.
-std::string ParseErrorMessage(const nlohmann::json::exception& e)
+std::string ParseErrorMessage(std::string what)
 {
-    std::string what = e.what();
     if (const std::size_t at = what.find("] "); at != std::string::npos) {
         what = what.substr(at + 2);
     }
@@ -139,24 +266,39 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& pro
     if (!ReadBounded(file, text, problem)) {
         return false;
     }
-    DuplicateKeyFinder finder;
-    try {
-        // The callback is copied by the parser; it reports back through a reference.
+    DocumentBuilder builder(out);
+    nlohmann::json::sax_parse(text, &builder);
+    if (!builder.Error().empty()) {
+        // Syntax errors carry the line and column of the fault; a number too large for a double
+        // ("1e400") comes as an out-of-range error from the same parser.
+        problem = file + "#: malformed JSON: " + ParseErrorMessage(builder.Error());
+        out = nullptr;
+        return false;
+    }
+    if (builder.Duplicate()) {
+        DuplicateKeyFinder finder;
         out = nlohmann::json::parse(text, [&finder](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
             return finder(depth, event, parsed);
         });
-    } catch (const nlohmann::json::exception& e) {
-        // Syntax errors carry the line and column of the fault; a number too large for a double
-        // ("1e400") comes as an out-of-range error from the same parser.
-        problem = file + "#: malformed JSON: " + ParseErrorMessage(e);
-        return false;
-    }
-    if (!finder.Duplicate().empty()) {
         problem = file + "#" + finder.Duplicate();
         out = nullptr;
         return false;
     }
     return true;
+}
+
+bool PeekDocumentType(const std::string& file, std::string& type)
+{
+    type.clear();
+    std::string text;
+    std::string problem;
+    if (!ReadBounded(file, text, problem)) {
+        return false;
+    }
+    TypePeeker peeker;
+    nlohmann::json::sax_parse(text, &peeker);
+    type = std::move(peeker.type);
+    return !peeker.malformed;
 }
 
 } // namespace Engine

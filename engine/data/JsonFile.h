@@ -16,4 +16,10 @@ constexpr std::uintmax_t MaxDocumentBytes = std::uintmax_t{16} * 1024 * 1024;
 // On failure returns false and sets `problem` to one line: "<file>#<json pointer>: <message>".
 bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& problem);
 
+// The top-level "type" string of a document, read only as far as it (authored documents name it
+// first), or empty when the document names none. False when the file cannot be read or the
+// text before the type is malformed; what comes after the type is checked when the document is
+// read whole.
+bool PeekDocumentType(const std::string& file, std::string& type);
+
 } // namespace Engine

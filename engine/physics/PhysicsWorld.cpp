@@ -97,8 +97,23 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphas
            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
 }
 
+namespace {
+
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (5 MB, cleared
+// when the world is made: a tenth of the game's start-up); a hundred characters touching their
+// neighbours use a few hundred of each. Past a pool Bullet takes them from the heap.
+btDefaultCollisionConstructionInfo PoolSizes()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
+} // namespace
+
 Backend::Backend()
-    : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+    : configuration(PoolSizes()), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
 {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Static objects sleep and are refreshed by hand when they move: a map of many boxes then
