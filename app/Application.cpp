@@ -181,8 +181,16 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             return 2;
         }
         window = std::make_unique<Engine::Window>();
-        if (!window->Open({})) {
+        Engine::WindowSettings settings;
+        if (options.windowWidth > 0) {
+            settings.width = options.windowWidth;
+            settings.height = options.windowHeight;
+        }
+        if (!window->Open(settings)) {
             return 2;
+        }
+        if (options.fullscreen && SDL_SetWindowFullscreen(window->GetSdlWindow(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Engine::Log::Warning("Cannot cover the display ({}): the game plays in a window", SDL_GetError());
         }
         renderer = std::make_unique<Engine::Renderer>(*window);
         if (!renderer->Initialize()) {
