@@ -4,6 +4,7 @@
 #include "EventTrace.h"
 #include "GameSetup.h"
 #include "MatchLimit.h"
+#include "PointerCapture.h"
 #include "RunSummary.h"
 #include "StateSnapshot.h"
 
@@ -28,6 +29,7 @@
 #include "engine/ui/UiSystem.h"
 #include "src/core/Random.h"
 #include "src/game/MapManager.h"
+#include "src/ui/UIManager.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -234,6 +236,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         world.AddSystem(audio);
 
         input.LoadLayouts(Engine::AssetStore::Main());
+        input.ForceTouchInUse(options.touch);
+        PointerCapture capture(input);
         if (window) {
             // Window coordinates, like the mouse and resize events the input reads later (on a
             // HiDPI display the drawable has twice as many pixels).
@@ -259,6 +263,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             return 3;
         }
         world.SetActiveScene(*scene);
+        const Engine::Ref<UI::UIManager> screens = world.FindFirstObjectOfType<UI::UIManager>();
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
@@ -268,8 +273,18 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                 SDL_Event e;
                 while (window->PollEvent(e)) {
                     if (e.type == SDL_WINDOWEVENT) {
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.NotifyFocus(true);
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.NotifyFocus(false);
+                        const Uint8 what = e.window.event;
+                        if (what == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                            capture.SetFocused(true);
+                            world.NotifyFocus(true);
+                        }
+                        // Hidden or minimised counts as losing focus, as a phone app sent to the
+                        // background does: the game pauses itself.
+                        if (what == SDL_WINDOWEVENT_FOCUS_LOST || what == SDL_WINDOWEVENT_HIDDEN ||
+                            what == SDL_WINDOWEVENT_MINIMIZED) {
+                            capture.SetFocused(false);
+                            world.NotifyFocus(false);
+                        }
                     }
                     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
                         overlay.Toggle();
@@ -286,6 +301,10 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                 last = now;
             }
             world.Step(delta);
+            if (window) {
+                const UI::UIManager* ui = screens.Get();
+                capture.Update(ui && ui->IsRoundInPlay());
+            }
             overlay.EndOfFrame(window ? delta : HeadlessFrameDelta);
             if (window) {
                 window->Present(world.GetTime().vSyncCount);

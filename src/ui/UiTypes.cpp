@@ -28,7 +28,8 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
         .Field("m_GameUI", &UIManager::m_GameUI)
         .Field("m_MenuUI", &UIManager::m_MenuUI)
         .Field("m_CoinsUI", &UIManager::m_CoinsUI)
-        .Field("m_LoadScreen", &UIManager::m_LoadScreen);
+        .Field("m_LoadScreen", &UIManager::m_LoadScreen)
+        .Field("m_WeaponSelect", &UIManager::m_WeaponSelect);
     r.Component<LoadScreen>("LoadScreen").Field("m_ProgressBar", &LoadScreen::m_ProgressBar);
     r.Component<UIBaseWindow>("UIBaseWindow");
     r.Component<UIWindowManager>("UIWindowManager");
