@@ -1,7 +1,21 @@
-"""What the icon scripts share: coverage rows into an RGBA PNG, and the sprite document beside it."""
+"""What the icon scripts share: the polygon test, coverage rows into an RGBA PNG, and the sprite
+document beside it."""
 import os
 import struct
 import zlib
+
+
+def inside(poly, x, y):
+    """Whether (x, y) lies inside the polygon (even-odd rule)."""
+    hit = False
+    j = len(poly) - 1
+    for i in range(len(poly)):
+        xi, yi = poly[i]
+        xj, yj = poly[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            hit = not hit
+        j = i
+    return hit
 
 
 def write_png(path, rows, width, height):

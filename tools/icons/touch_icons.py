@@ -4,7 +4,7 @@ the HUD that shows them (stick base and knob, the round button face, and one gly
 Run from the repository root; writes assets/UI/Icons/Touch."""
 import math
 
-from icon_png import write_sprite
+from icon_png import inside, write_sprite
 
 S, SS = 96, 4  # size and supersampling per axis
 C = S / 2
@@ -19,17 +19,7 @@ def ring(r0, r1):
 
 
 def poly(points):
-    def inside(x, y):
-        hit = False
-        j = len(points) - 1
-        for i in range(len(points)):
-            xi, yi = points[i]
-            xj, yj = points[j]
-            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-                hit = not hit
-            j = i
-        return hit
-    return inside
+    return lambda x, y: inside(points, x, y)
 
 
 def rect(x0, y0, x1, y1):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the weapon pictures of the selection list: white silhouettes on transparency, 192x96,
 tinted by the screen that shows them. Run from the repository root; writes assets/UI/Icons/Weapons."""
-from icon_png import write_sprite
+from icon_png import inside, write_sprite
 
 
 W, H, SS = 192, 96, 4  # size and supersampling per axis
@@ -45,18 +45,6 @@ WEAPONS = {
         [(54, 52), (66, 52), (64, 70), (52, 70)],                # grip
     ],
 }
-
-
-def inside(poly, x, y):
-    hit = False
-    j = len(poly) - 1
-    for i in range(len(poly)):
-        xi, yi = poly[i]
-        xj, yj = poly[j]
-        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-            hit = not hit
-        j = i
-    return hit
 
 
 def draw(polys):
