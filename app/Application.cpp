@@ -4,6 +4,7 @@
 #include "EventTrace.h"
 #include "GameSetup.h"
 #include "MatchLimit.h"
+#include "PointerCapture.h"
 #include "RunSummary.h"
 #include "StateSnapshot.h"
 
@@ -28,6 +29,7 @@
 #include "engine/ui/UiSystem.h"
 #include "src/core/Random.h"
 #include "src/game/MapManager.h"
+#include "src/ui/UIManager.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -205,8 +207,16 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             return 2;
         }
         window = std::make_unique<Engine::Window>();
-        if (!window->Open({})) {
+        Engine::WindowSettings settings;
+        if (options.windowWidth > 0) {
+            settings.width = options.windowWidth;
+            settings.height = options.windowHeight;
+        }
+        if (!window->Open(settings)) {
             return 2;
+        }
+        if (options.fullscreen && SDL_SetWindowFullscreen(window->GetSdlWindow(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Engine::Log::Warning("Cannot cover the display ({}): the game plays in a window", SDL_GetError());
         }
         renderer = std::make_unique<Engine::Renderer>(*window);
         if (!renderer->Initialize()) {
@@ -250,6 +260,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         world.AddSystem(audio);
 
         input.LoadLayouts(Engine::AssetStore::Main());
+        input.ForceTouchInUse(options.touch);
+        PointerCapture capture(input);
         if (window) {
             // Window coordinates, like the mouse and resize events the input reads later (on a
             // HiDPI display the drawable has twice as many pixels).
@@ -275,6 +287,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             return 3;
         }
         world.SetActiveScene(*scene);
+        const Engine::Ref<UI::UIManager> screens = world.FindFirstObjectOfType<UI::UIManager>();
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
@@ -284,8 +297,18 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                 SDL_Event e;
                 while (window->PollEvent(e)) {
                     if (e.type == SDL_WINDOWEVENT) {
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.NotifyFocus(true);
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.NotifyFocus(false);
+                        const Uint8 what = e.window.event;
+                        if (what == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                            capture.SetFocused(true);
+                            world.NotifyFocus(true);
+                        }
+                        // Hidden or minimised counts as losing focus, as a phone app sent to the
+                        // background does: the game pauses itself.
+                        if (what == SDL_WINDOWEVENT_FOCUS_LOST || what == SDL_WINDOWEVENT_HIDDEN ||
+                            what == SDL_WINDOWEVENT_MINIMIZED) {
+                            capture.SetFocused(false);
+                            world.NotifyFocus(false);
+                        }
                     }
                     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
                         overlay.Toggle();
@@ -302,6 +325,10 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                 last = now;
             }
             world.Step(delta);
+            if (window) {
+                const UI::UIManager* ui = screens.Get();
+                capture.Update(ui && ui->IsRoundInPlay());
+            }
             overlay.EndOfFrame(window ? delta : HeadlessFrameDelta);
             if (window) {
                 window->Present(world.GetTime().vSyncCount);

@@ -31,6 +31,9 @@ const char* UsageText()
            "  --replay FILE        play a recorded input back as this run's input\n"
            "  --offline            behave as if there were no internet connection\n"
            "  --online             behave as if there were an internet connection\n"
+           "  --window WxH         open the window W by H pixels (default 1280x600)\n"
+           "  --fullscreen         cover the whole display\n"
+           "  --touch              show the touch controls and let the mouse act as a finger\n"
            "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
            "\n"
            "Outputs (trace, state, recording) appear whole when the run ends, or not at all.\n"
@@ -61,6 +64,20 @@ bool ParseNumber(const std::string& text, T& out)
 bool IsFlag(const std::string& text)
 {
     return text.rfind("--", 0) == 0 || text == "-batchmode" || text == "-nographics" || text == "-h";
+}
+
+// "1280x720": both sides from 320 to 16384 pixels.
+bool ParseWindowSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+    constexpr int MinSide = 320, MaxSide = 16384;
+    if (w < MinSide || h < MinSide || w > MaxSide || h > MaxSide) return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 // Two names for one file: the same path spelled differently, through a link, or a hard link.
@@ -156,6 +173,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.offline = true;
         } else if (a == "--online") {
             o.online = true;
+        } else if (a == "--window") {
+            const std::string* v = value("a size such as 1280x720");
+            if (!v) return false;
+            if (!ParseWindowSize(*v, o.windowWidth, o.windowHeight)) {
+                error = "--window needs a size such as 1280x720 (each side 320 to 16384), not '" + *v + "'";
+                return false;
+            }
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--touch") {
+            o.touch = true;
         } else if (a == "--validate") {
             o.validate = true;
             if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) {
@@ -172,6 +200,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     }
     if (!o.screenshot.empty() && o.Headless()) {
         error = "--screenshot needs graphics; it cannot be used with -batchmode or -nographics";
+        return false;
+    }
+    if ((o.windowWidth > 0 || o.fullscreen) && o.Headless()) {
+        error = "--window and --fullscreen need graphics; they cannot be used with -batchmode or -nographics";
         return false;
     }
     if (!o.recordPath.empty() && !o.replayPath.empty()) {

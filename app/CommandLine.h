@@ -28,6 +28,10 @@ struct Options {
     std::string replayPath;        // --replay FILE: play a recorded input back
     bool offline = false;          // --offline: report no internet connection
     bool online = false;           // --online: report a connection whatever the OS says
+    int windowWidth = 0;           // --window WxH: the window's size (0: the default)
+    int windowHeight = 0;
+    bool fullscreen = false;       // --fullscreen: cover the display
+    bool touch = false;            // --touch: play with the touch controls (the mouse is a finger)
     std::string programPath;       // argv[0], as invoked: for hints that show a command to run
 
     bool Headless() const { return batchMode || noGraphics; }

@@ -10,6 +10,10 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace Engine {
 
@@ -26,13 +30,39 @@ void ToAl(const Vec3& v, ALfloat out[3])
 
 ALCdevice* DeviceOf(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* ContextOf(void* p) { return static_cast<ALCcontext*>(p); }
+
+// An ALSA card shows up as a playback node under /dev/snd. Without one, ALSA's library prints a
+// dozen error lines while OpenAL asks it for "default", so it is left out of the list.
+bool HasAlsaPlayback()
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') return true;
+    }
+    return false;
+}
+
+// The backends OpenAL may try, in order: the sound servers first (they fail quietly when none
+// runs), then ALSA when there is a card. An empty list means there is nothing to open. A list
+// the user set in ALSOFT_DRIVERS is kept as it is.
+std::string BackendList()
+{
+    if (const char* chosen = std::getenv("ALSOFT_DRIVERS"); chosen && *chosen) return chosen;
+    if (const char* sdl = std::getenv("SDL_AUDIODRIVER"); sdl && (std::strcmp(sdl, "dummy") == 0 || std::strcmp(sdl, "disk") == 0)) {
+        return {};   // the run asked for no sound
+    }
+    std::string list = "pipewire,pulse";
+    if (HasAlsaPlayback()) list += ",alsa";
+    return list;
+}
 } // namespace
 
 Audio::Audio(Mode mode) : m_previousCurrent(g_current)
 {
     g_current = this;
     if (mode == Mode::Device && !OpenDevice()) {
-        Log::Warning("No audio device could be opened: the game runs silent");
+        Log::Info("No sound device: the game runs silent");
     }
 }
 
@@ -51,6 +81,9 @@ Audio* Audio::Current()
 
 bool Audio::OpenDevice()
 {
+    const std::string backends = BackendList();
+    if (backends.empty()) return false;
+    setenv("ALSOFT_DRIVERS", backends.c_str(), 1);
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return false;
     ALCcontext* context = alcCreateContext(device, nullptr);

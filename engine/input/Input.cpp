@@ -83,6 +83,22 @@ void Input::SetScreenSize(int width, int height)
     m_touchControls.SetScreenSize(Vec2{static_cast<float>(width), static_cast<float>(height)});
 }
 
+void Input::SetMouseAsTouch(bool enabled)
+{
+    if (!enabled && m_mouseTouching) {
+        m_touchControls.PointerUp(TouchControls::MousePointer);
+        m_mouseTouching = false;
+    }
+    m_mouseAsTouch = enabled;
+}
+
+void Input::SetLookTuning(const LookTuning& tuning)
+{
+    m_lookTuning = tuning;
+    m_bindings.SetLookTuning(tuning);
+    m_touchControls.SetLookTuning(tuning.touch, tuning.invertY);
+}
+
 void Input::SetPointerClaimFilter(std::function<bool(Vec2 position)> filter)
 {
     m_claimFilter = std::move(filter);
@@ -129,8 +145,11 @@ void Input::HandleDeviceEvent(const SDL_Event& e)
     case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;   // SDL's copy of a touch
         m_device.mousePosition = Vec2{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-        m_device.mouseDelta += Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)};
-        if (m_mouseTouching) m_touchControls.PointerMove(TouchControls::MousePointer, m_device.mousePosition);
+        if (m_mouseTouching) {
+            m_touchControls.PointerMove(TouchControls::MousePointer, m_device.mousePosition);
+        } else {
+            m_device.mouseDelta += Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)};
+        }
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -171,6 +190,7 @@ void Input::HandleDeviceEvent(const SDL_Event& e)
         if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;   // SDL's copy of the mouse
         const Vec2 position = Vec2{e.tfinger.x, e.tfinger.y} * touchScale;
         if (e.type == SDL_FINGERDOWN) {
+            m_fingerSeen = true;
             // A claimed finger is never given to the controls, so its moves and lift are ignored.
             if (!Claimed(position)) m_touchControls.PointerDown(e.tfinger.fingerId, position);
         } else if (e.type == SDL_FINGERMOTION) {

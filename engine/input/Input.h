@@ -19,7 +19,9 @@
 //
 // Pointers: touches (and the left mouse button, unless SetMouseAsTouch(false)) go to the touch
 // controls unless the pointer claim filter (the UI canvas) takes them first; a mouse click the UI
-// takes does not reach the mouse-button bindings either.
+// takes does not reach the mouse-button bindings either. A mouse acting as a finger does not
+// also turn the view as mouse look. Mouse look reads SDL's relative travel, so it keeps turning
+// when the application captures the pointer (relative mouse mode).
 //
 // Recording and replay: StartRecording writes every frame's platform and touch values to a file;
 // StartReplay plays such a file back as the input of the run (live events are ignored until it
@@ -67,7 +69,17 @@ public:
     // Asked with the pixel position (from the top-left corner) of every touch and mouse press:
     // true means the UI takes that pointer until it lifts.
     void SetPointerClaimFilter(std::function<bool(Vec2 position)> filter);
-    void SetMouseAsTouch(bool enabled) { m_mouseAsTouch = enabled; }
+    // The left mouse button as a finger (on by default). While it touches, its travel drives
+    // only the touch controls, never the mouse axes.
+    void SetMouseAsTouch(bool enabled);
+    // The player's look sensitivities (mouse, gamepad, touch) and inversion.
+    void SetLookTuning(const LookTuning& tuning);
+    const LookTuning& GetLookTuning() const { return m_lookTuning; }
+    bool IsMouseAsTouch() const { return m_mouseAsTouch; }
+    // Touch input is in use once a real finger went down, or always when forced (--touch);
+    // the HUD shows the touch controls and the pointer is never captured while it is.
+    void ForceTouchInUse(bool forced) { m_touchForced = forced; }
+    bool IsTouchInUse() const { return m_touchForced || m_fingerSeen; }
 
     // --- events ------------------------------------------------------------------------------
     void HandleEvent(const SDL_Event& event);
@@ -115,6 +127,9 @@ private:
     std::function<bool(Vec2)> m_claimFilter;
     bool m_mouseAsTouch = true;
     bool m_mouseTouching = false;
+    LookTuning m_lookTuning;
+    bool m_touchForced = false;
+    bool m_fingerSeen = false;
     std::vector<SDL_GameController*> m_gamepads;
     Input* m_previousCurrent = nullptr;
 };

@@ -105,9 +105,19 @@ void InputBindings::Evaluate(const DeviceState& device, float frameSeconds, Inpu
             pad = std::fabs(v) < a.deadZone ? 0.0f : v;
         }
         float delta = 0.0f;
+        // Look axes (those the mouse moves) take the player's sensitivities and inversion.
+        const bool lookX = a.mouseAxis == static_cast<int>(MouseAxis::X);
+        const bool lookY = a.mouseAxis == static_cast<int>(MouseAxis::Y);
+        if (lookX || lookY) {
+            const float sign = lookY && m_look.invertY ? -1.0f : 1.0f;
+            pad *= m_look.gamepad * sign;
+            keys *= sign;
+        }
         switch (a.mouseAxis) {
-        case static_cast<int>(MouseAxis::X): delta = device.mouseDelta.x * a.mouseSensitivity; break;
-        case static_cast<int>(MouseAxis::Y): delta = -device.mouseDelta.y * a.mouseSensitivity; break;
+        case static_cast<int>(MouseAxis::X): delta = device.mouseDelta.x * a.mouseSensitivity * m_look.mouse; break;
+        case static_cast<int>(MouseAxis::Y):
+            delta = -device.mouseDelta.y * a.mouseSensitivity * m_look.mouse * (m_look.invertY ? -1.0f : 1.0f);
+            break;
         case static_cast<int>(MouseAxis::Wheel): delta = device.wheel * a.mouseSensitivity; break;
         default: break;
         }

@@ -12,6 +12,15 @@ namespace Engine {
 
 class InputMap;
 
+// The player's look settings: sensitivity factors per device (1 = as authored) and whether
+// looking up and down is inverted.
+struct LookTuning {
+    float mouse = 1.0f;
+    float gamepad = 1.0f;
+    float touch = 1.0f;
+    bool invertY = false;
+};
+
 class InputBindings {
 public:
     // Copies what it needs from `map` (null: no axes, no buttons) and lays out `frame`.
@@ -21,6 +30,8 @@ public:
     void LayOut(InputFrame& frame);
     // `frameSeconds` scales sticks bound as per-frame deltas.
     void Evaluate(const DeviceState& device, float frameSeconds, InputFrame& frame);
+    // Applies to the axes bound to mouse X and Y (mouse and gamepad parts).
+    void SetLookTuning(const LookTuning& tuning) { m_look = tuning; }
 
 private:
     struct Axis {
@@ -41,6 +52,7 @@ private:
         int padAxis = -1;
     };
 
+    LookTuning m_look;
     std::vector<std::string> m_axisNames;
     std::vector<std::string> m_buttonNames;
     std::vector<Axis> m_axes;

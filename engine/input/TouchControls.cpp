@@ -124,8 +124,8 @@ void TouchControls::Evaluate(InputFrame& frame)
     frame.Clear();
     const Vec2 stick = m_stickActive ? StickValue(m_stickPosition - m_stickCenter, RadiusPixels(), m_layout.m_Joystick.m_DeadZone)
                                      : Vec2{0.0f};
-    const float lookScale = m_layout.m_Look.m_Sensitivity / m_screen.y;
-    const Vec2 look{m_lookTravel.x * lookScale, -m_lookTravel.y * lookScale};
+    const float lookScale = m_layout.m_Look.m_Sensitivity * m_lookFactor / m_screen.y;
+    const Vec2 look{m_lookTravel.x * lookScale, (m_lookInvertY ? m_lookTravel.y : -m_lookTravel.y) * lookScale};
     m_lookTravel = Vec2{0.0f};
     const auto add = [&frame](int slot, float value) {
         if (slot >= 0) frame.SetAxis(static_cast<std::size_t>(slot), frame.Axis(static_cast<std::size_t>(slot)) + value);

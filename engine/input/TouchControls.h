@@ -31,6 +31,13 @@ public:
     void SetLayout(const TouchLayout* layout, InputFrame& frame);
     void LayOut(InputFrame& frame);
     void SetScreenSize(Vec2 pixels);
+    // The player's factor on the look area's sensitivity, and look inversion.
+    void SetLookTuning(float sensitivity, bool invertY)
+    {
+        m_lookFactor = sensitivity;
+        m_lookInvertY = invertY;
+    }
+    const TouchLayout& Layout() const { return m_layout; }
     Vec2 GetScreenSize() const { return m_screen; }
 
     // A finger landing on a button holds it; elsewhere in the stick's or the look's area it
@@ -87,6 +94,8 @@ private:
     Vec2 m_stickCenter{0.0f};
     Vec2 m_stickPosition{0.0f};
     Vec2 m_lookTravel{0.0f};   // pixels since the last frame
+    float m_lookFactor = 1.0f;
+    bool m_lookInvertY = false;
     std::vector<ButtonState> m_buttons;
     std::vector<SlotState> m_slots;
     int m_slotStickX = -1, m_slotStickY = -1, m_slotLookX = -1, m_slotLookY = -1;

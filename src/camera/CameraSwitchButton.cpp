@@ -31,7 +31,7 @@ void CameraSwitchButton::OnUpdate()
         return;
     }
     const Engine::Input* input = Engine::Input::Current();
-    if (input && input->GetButtonDown(m_InputButton)) {
+    if (input && (input->GetButtonDown(m_InputButton) || input->Touch().GetButtonDown(m_InputButton))) {
         OnClickSwitch();
     }
 }

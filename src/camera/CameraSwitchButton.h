@@ -2,7 +2,7 @@
 // CameraSwitchButton: the HUD button that toggles first and third person and saves the choice
 // ("IsFirstPerson"). Put it beside a Button; it does nothing while the ragdoll view (the player
 // is dead) or the finish view (the game is decided) is active, and picks first person when no
-// view is active. m_InputButton names an input button (keyboard, gamepad) that clicks it too
+// view is active. m_InputButton names an input button (keyboard, gamepad, touch) that clicks it too
 // while the HUD shows it.
 //
 //   {"type": "Button"}, {"type": "CameraSwitchButton", "m_InputButton": "Perspective"}

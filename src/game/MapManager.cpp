@@ -39,7 +39,9 @@ const MapData* MapManager::GetMapDataByIndex(int index)
 
 void MapManager::OnMapCompleted()
 {
-    int saved = SaveManager::SavedMap() + 1;
+    // From the map just played, which the menu may have chosen away from the save; the save
+    // counts only when no map is current.
+    int saved = (m_currentMapData ? m_currentMapData->Index() : SaveManager::SavedMap()) + 1;
     // A stored index below 0 names no map either: without this it would take several moves on
     // to reach the progression again.
     if (saved < 0 || saved >= static_cast<int>(Maps().size())) {

@@ -2,8 +2,8 @@
 // MapManager: the list of maps, the one to play next, and the loading of its scene.
 //
 //   MapManager::Instance()->StartMap(Corekit::Bind<&GameManager::OnMapReady>(this));
-//   MapManager::Instance()->OnMapCompleted();       // the next map of the progression, saved
-//   MapManager::Instance()->SetMap(chosen);         // the selection screen; the save is untouched
+//   MapManager::Instance()->OnMapCompleted();       // the map after the one played, saved
+//   MapManager::Instance()->SetMap(chosen);         // the selection screen; saved at the next move
 //
 // StartMap loads the current map's scene additively (unloading the previous map scene first
 // when it is another one), makes it the active scene, finds its Map and then calls back. A map
@@ -46,8 +46,9 @@ public:
 
     // Loads the current map (the first map when none is current) and calls `onLoaded`.
     void StartMap(Corekit::Delegate<> onLoaded);
-    // Advances the saved map index (wrapping after the last map, and to 0 from an index that
-    // names no map) and makes that map current.
+    // Makes the map after the current one (the one just played; without one, the map after the
+    // saved index) current and saves its index, wrapping after the last map and going to 0 from
+    // an index that names no map.
     void OnMapCompleted();
 
     void OnCreate() override;

@@ -23,6 +23,7 @@ void Show(const Engine::Ref<Engine::SceneObject>& root, bool shown)
 void UIManager::OnCreate()
 {
     Singleton::OnCreate();
+    m_windows = GetComponent<UIWindowManager>();
     Show(m_Input, false);
     Subscribe();
     Game::ILoadScreenPresenter::Register(this);
@@ -33,6 +34,18 @@ void UIManager::ShowLoadScreen(bool show)
     if (UI::LoadScreen* screen = LoadScreen()) {
         screen->ShowOrHide(show);
     }
+}
+
+bool UIManager::IsRoundInPlay() const
+{
+    const Engine::SceneObject* input = m_Input.Get();
+    if (!input || !input->IsActiveInHierarchy()) return false;
+    if (const UIWeaponSelect* choice = m_WeaponSelect.Get(); choice && choice->GetSceneObject().IsActiveInHierarchy()) {
+        return false;
+    }
+    const UIWindowManager* windows = m_windows.Get();
+    const UIBaseWindow* window = windows ? windows->CurrentWindow() : nullptr;
+    return !(window && window->IsOpened());
 }
 
 void UIManager::OnStart()

@@ -13,6 +13,7 @@
 #include "src/ui/UITeamDisplayBar.h"
 #include "src/ui/UITeamScore.h"
 #include "src/ui/UITimer.h"
+#include "src/ui/UITouchControls.h"
 #include "src/ui/UIWeaponSelect.h"
 #include "src/ui/UIWindows.h"
 
@@ -28,7 +29,8 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
         .Field("m_GameUI", &UIManager::m_GameUI)
         .Field("m_MenuUI", &UIManager::m_MenuUI)
         .Field("m_CoinsUI", &UIManager::m_CoinsUI)
-        .Field("m_LoadScreen", &UIManager::m_LoadScreen);
+        .Field("m_LoadScreen", &UIManager::m_LoadScreen)
+        .Field("m_WeaponSelect", &UIManager::m_WeaponSelect);
     r.Component<LoadScreen>("LoadScreen").Field("m_ProgressBar", &LoadScreen::m_ProgressBar);
     r.Component<UIBaseWindow>("UIBaseWindow");
     r.Component<UIWindowManager>("UIWindowManager");
@@ -91,6 +93,23 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
     r.Component<UICoinAnimation>("UICoinAnimation")
         .Field("m_CoinTemplate", &UICoinAnimation::m_CoinTemplate)
         .Field("m_CoinsAmount", &UICoinAnimation::m_CoinsAmount);
+
+    // Touch controls.
+    r.Plain<TouchButtonIcon>("TouchButtonIcon").Field("m_Button", &TouchButtonIcon::m_Button).Field("m_Icon", &TouchButtonIcon::m_Icon);
+    r.Component<UITouchControls>("UITouchControls")
+        .Field("m_StickBaseSprite", &UITouchControls::m_StickBaseSprite)
+        .Field("m_StickKnobSprite", &UITouchControls::m_StickKnobSprite)
+        .Field("m_ButtonSprite", &UITouchControls::m_ButtonSprite)
+        .Field("m_LookSprite", &UITouchControls::m_LookSprite)
+        .Field("m_Icons", &UITouchControls::m_Icons)
+        .Field("m_FaceColor", &UITouchControls::m_FaceColor)
+        .Field("m_HeldFaceColor", &UITouchControls::m_HeldFaceColor)
+        .Field("m_IconColor", &UITouchControls::m_IconColor)
+        .Field("m_StickColor", &UITouchControls::m_StickColor)
+        .Field("m_RestAlpha", &UITouchControls::m_RestAlpha)
+        .Field("m_StickRest", &UITouchControls::m_StickRest)
+        .Field("m_KnobScale", &UITouchControls::m_KnobScale)
+        .Field("m_LookIconSize", &UITouchControls::m_LookIconSize);
 }
 
 } // namespace UI

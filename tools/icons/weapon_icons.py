@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Draws the weapon pictures of the selection list: white silhouettes on transparency, 192x96,
 tinted by the screen that shows them. Run from the repository root; writes assets/UI/Icons/Weapons."""
-import os
-import struct
-import zlib
+from icon_png import inside, write_sprite
+
 
 W, H, SS = 192, 96, 4  # size and supersampling per axis
 
@@ -48,18 +47,6 @@ WEAPONS = {
 }
 
 
-def inside(poly, x, y):
-    hit = False
-    j = len(poly) - 1
-    for i in range(len(poly)):
-        xi, yi = poly[i]
-        xj, yj = poly[j]
-        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-            hit = not hit
-        j = i
-    return hit
-
-
 def draw(polys):
     rows = []
     for py in range(H):
@@ -77,20 +64,6 @@ def draw(polys):
     return rows
 
 
-def write_png(path, rows):
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + r for r in rows)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
 if __name__ == "__main__":
-    out = os.path.join("assets", "UI", "Icons", "Weapons")
-    os.makedirs(out, exist_ok=True)
     for name, polys in WEAPONS.items():
-        write_png(os.path.join(out, name + ".png"), draw(polys))
-        with open(os.path.join(out, name + ".json"), "w") as f:
-            f.write('{ "type": "Sprite", "m_Texture": "UI/Icons/Weapons/%s.png" }\n' % name)
+        write_sprite("UI/Icons/Weapons", name, draw(polys), W, H)

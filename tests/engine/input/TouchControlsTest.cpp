@@ -1,4 +1,5 @@
 #include "engine/input/Input.h"
+#include "engine/input/InputMap.h"
 #include "engine/input/TouchControls.h"
 #include "engine/input/TouchLayout.h"
 
@@ -147,6 +148,50 @@ TEST_F(TouchInput, MouseStandsInForOneFinger)
     input.HandleEvent(MouseButtonEvent(SDL_BUTTON_LEFT, true, 1950, 900));
     input.Advance(0.02f);
     EXPECT_FALSE(T().GetButton("Jump"));
+}
+
+// A mouse acting as a finger on the look area turns the view through the touch controls only;
+// the same travel with the button up is mouse look. The player's tuning scales each device and
+// inversion flips the vertical look of both.
+TEST_F(TouchInput, AMouseFingerDoesNotAlsoLookAndTheLookTuningScalesEachDevice)
+{
+    InputMap map;
+    InputAxis lookX, lookY;
+    lookX.m_Name = "Mouse X";
+    lookX.m_MouseAxis = MouseAxis::X;
+    lookY.m_Name = "Mouse Y";
+    lookY.m_MouseAxis = MouseAxis::Y;
+    lookX.m_MouseSensitivity = lookY.m_MouseSensitivity = 1.0f;
+    map.m_Axes = {lookX, lookY};
+    input.SetMap(&map);
+
+    struct Case {
+        LookTuning tuning;
+        float mouseX, mouseY;   // 100 px right and 50 px down, button up
+        float touchX, touchY;   // the same drag as a finger: 200 degrees per 1000 px
+    };
+    const Case cases[] = {
+        {{}, 100.0f, -50.0f, 20.0f, -10.0f},
+        {{2.0f, 1.0f, 0.5f, false}, 200.0f, -100.0f, 10.0f, -5.0f},
+        {{1.0f, 1.0f, 1.0f, true}, 100.0f, 50.0f, 20.0f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tuning.mouse << " " << c.tuning.touch << " " << c.tuning.invertY);
+        input.SetLookTuning(c.tuning);
+        input.HandleEvent(MouseButtonEvent(SDL_BUTTON_LEFT, true, 1500, 500));
+        input.HandleEvent(MouseMotion(1600, 550, 100, 50));
+        input.Advance(0.02f);
+        EXPECT_EQ(input.GetAxisRaw("Mouse X"), 0.0f);
+        EXPECT_EQ(input.GetAxisRaw("Mouse Y"), 0.0f);
+        EXPECT_NEAR(T().GetAxisRaw("Mouse X"), c.touchX, 1e-4f);
+        EXPECT_NEAR(T().GetAxisRaw("Mouse Y"), c.touchY, 1e-4f);
+        input.HandleEvent(MouseButtonEvent(SDL_BUTTON_LEFT, false, 1600, 550));
+        input.HandleEvent(MouseMotion(1700, 600, 100, 50));
+        input.Advance(0.02f);
+        EXPECT_NEAR(input.GetAxisRaw("Mouse X"), c.mouseX, 1e-4f);
+        EXPECT_NEAR(input.GetAxisRaw("Mouse Y"), c.mouseY, 1e-4f);
+        EXPECT_EQ(T().GetAxisRaw("Mouse X"), 0.0f);
+    }
 }
 
 } // namespace

@@ -228,6 +228,11 @@ TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
         {"--screenshot -batchmode", "--screenshot needs a file name"},
         {"--record a.rec --replay b.rec", "cannot be given together"},
         {"-batchmode --screenshot shot.png", "--screenshot needs graphics"},
+        {"--window 1280", "--window needs a size such as 1280x720"},
+        {"--window 100x100", "each side 320 to 16384"},
+        {"--window 1280x-720", "--window needs a size"},
+        {"--window 99999x720", "--window needs a size"},
+        {"-nographics --fullscreen", "--window and --fullscreen need graphics"},
     }, 2);
     // One line and a pointer to the help, not the whole usage.
     std::string errors;

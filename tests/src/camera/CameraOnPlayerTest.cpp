@@ -188,4 +188,28 @@ TEST_F(CameraOnPlayer, FollowsFromTheEyesTurnsWithTheMouseAndSwitchesPerspective
     EXPECT_EQ(controller->FirstPersonCamera()->GetTransform().GetParent(), &controller->GetTransform());
 }
 
+// Relative mouse travel, as SDL reports it while the mouse is captured, has no screen edge:
+// steady motion turns the character and the camera all the way round and on.
+TEST_F(CameraOnPlayer, RelativeMouseMotionTurnsAFullCircleAndOn)
+{
+    auto* locomotion = character->Locomotion();
+    ASSERT_NE(locomotion, nullptr);
+    Seconds(0.2f);
+    const auto* first = controller->FindViewType<Controller::Camera::FirstPerson>();
+    ASSERT_TRUE(controller->IsFirstPersonView());
+    const float viewStart = first->Yaw();
+    float turned = 0.0f;   // the character's heading, summed frame by frame across the wrap
+    float lastYaw = locomotion->Yaw();
+    for (int frame = 0; frame < 45; ++frame) {
+        MouseMove(100);   // 10 degrees a frame at the authored sensitivity
+        world.Step(1.0f / 60.0f);
+        turned += Math::DeltaAngle(lastYaw, locomotion->Yaw());
+        lastYaw = locomotion->Yaw();
+    }
+    EXPECT_GT(turned, 360.0f);
+    EXPECT_GT(first->Yaw() - viewStart, 360.0f);   // the view's yaw is not wrapped
+    const float cameraYaw = Math::EulerAngles(controller->GetTransform().GetRotation()).y;
+    EXPECT_NEAR(Math::DeltaAngle(cameraYaw, locomotion->Yaw()), 0.0f, 1.0f);
+}
+
 } // namespace

@@ -109,7 +109,7 @@ TEST_F(MapTest, ChangingMapsUnloadsTheOldSceneBeforeTheNewOneLoads)
     EXPECT_EQ(maps->CurrentMap()->GetSceneObject().GetScene()->GetName(), "Scenes/MapB");
 }
 
-TEST_F(MapTest, TheProgressionWrapsAndIgnoresTheSelection)
+TEST_F(MapTest, TheProgressionWrapsAndGoesOnFromTheMapPlayed)
 {
     SaveManager::SetSavedMap(2);
     MapManager* maps = MapManager::Instance();
@@ -118,12 +118,12 @@ TEST_F(MapTest, TheProgressionWrapsAndIgnoresTheSelection)
     EXPECT_EQ(SaveManager::SavedMap(), 0);
     EXPECT_EQ(maps->CurrentMapData()->Index(), 0);
 
-    // Choosing a map changes the current one only; the next move advances from the save.
-    maps->SetMap(maps->GetMapDataByIndex(2));
+    // Choosing a map changes the current one only; the next move advances from the map played.
+    maps->SetMap(maps->GetMapDataByIndex(1));
     EXPECT_EQ(SaveManager::SavedMap(), 0);
     maps->OnMapCompleted();
-    EXPECT_EQ(SaveManager::SavedMap(), 1);
-    EXPECT_EQ(maps->CurrentMapData()->Index(), 1);
+    EXPECT_EQ(SaveManager::SavedMap(), 2);
+    EXPECT_EQ(maps->CurrentMapData()->Index(), 2);
     EXPECT_EQ(maps->GetMapDataByIndex(7), nullptr);
 }
 
@@ -136,6 +136,7 @@ TEST_F(MapTest, ASavedIndexThatNamesNoMapMovesOnToTheFirst)
     MapManager* maps = MapManager::Instance();
     for (const auto& c : cases) {
         SaveManager::SetSavedMap(c.saved);
+        maps->SetMap(maps->GetMapDataByIndex(c.saved));   // none for an index without a map
         maps->OnMapCompleted();
         EXPECT_EQ(SaveManager::SavedMap(), c.next) << c.saved;
         ASSERT_NE(maps->CurrentMapData(), nullptr) << c.saved;

@@ -124,10 +124,10 @@ TEST_F(SelectionTest, TappingAMapMakesItCurrentAndStartsAGameOnItWithoutTouching
     ASSERT_NE(maps->CurrentMap(), nullptr);
     EXPECT_EQ(maps->CurrentMap()->GetSceneObject().GetScene()->GetName(), "Scenes/MapB");
 
-    // The progression still goes on from the saved index, not from the chosen map.
+    // NEXT MAP goes on from the map chosen and played (Bravo to Charlie), not from the save.
     maps->OnMapCompleted();
-    EXPECT_EQ(Game::SaveManager::SavedMap(), 1);
-    EXPECT_EQ(maps->CurrentMapData(), maps->Maps()[1]);
+    EXPECT_EQ(Game::SaveManager::SavedMap(), 2);
+    EXPECT_EQ(maps->CurrentMapData(), maps->Maps()[2]);
 }
 
 TEST_F(SelectionTest, TheMapJustPlayedStartsAgainAtTheNextTap)
