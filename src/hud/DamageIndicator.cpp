@@ -11,6 +11,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Hud {
@@ -150,7 +151,7 @@ void DamageIndicatorMonitor::UpdateIndicator(DamageIndicator& indicator)
         return;
     }
     if (Engine::Image* image = indicator.Image()) {
-        image->SetAlpha(opacity);
+        image->SetAlpha(std::min(opacity, 1.0f));   // above 1 while fully shown
     }
     const float angle = AttackerAngle(*attacker, indicator.Position());
     indicator.SetAngle(angle);
