@@ -5,6 +5,7 @@
 #include "src/ui/UICoinAnimation.h"
 #include "src/ui/UICoins.h"
 #include "src/ui/UIKillFeed.h"
+#include "src/ui/UIInputElement.h"
 #include "src/ui/UIManager.h"
 #include "src/ui/UIMapSelector.h"
 #include "src/ui/UIRoundResult.h"
@@ -43,6 +44,7 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
     r.Component<UIButtonBehaviour>("UIButtonBehaviour");
     r.Component<UIStartButton>("UIStartButton").Base<UIButtonBehaviour>();
     r.Component<UIExitButton>("UIExitButton").Base<UIButtonBehaviour>();
+    r.Component<UIInputElement>("UIInputElement").Base<Hud::CharacterMonitor>();
 
     // Match HUD.
     r.Component<UITimer>("UITimer")

@@ -1,0 +1,101 @@
+#include "src/hud/CrosshairsMonitor.h"
+
+#include "src/camera/CameraController.h"
+#include "src/character/BaseCharacter.h"
+#include "src/character/Health.h"
+#include "src/character/abilities/CharacterAbilities.h"
+#include "src/game/RoundCharacter.h"
+#include "src/game/SaveManager.h"
+#include "src/game/TeamData.h"
+#include "src/weapons/ItemAbilities.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsBody.h"
+
+namespace Hud {
+
+using Controller::Character::BaseCharacter;
+using Controller::Character::Abilities::AutoShooting;
+
+void CrosshairsMonitor::OnAttachCharacter(BaseCharacter* character)
+{
+    CharacterMonitor::OnAttachCharacter(character);
+    m_autoShooting = nullptr;
+    m_teamMember.Reset();
+    m_camera.Reset();
+    m_target.Reset();
+    if (!character) {
+        return;
+    }
+    if (Controller::Character::Abilities::CharacterAbilities* abilities = character->Abilities()) {
+        m_autoShooting = abilities->GetAbility<AutoShooting>();
+    }
+    m_camera = Controller::Camera::CameraController::Instance();
+    m_teamMember = character->GetComponent<Game::TeamMember>();
+}
+
+bool CrosshairsMonitor::IsOwnCollider(const Engine::RaycastHit& hit) const
+{
+    const BaseCharacter* character = Character();
+    if (!character || !hit.transform) {
+        return false;
+    }
+    const Engine::Transform& own = character->GetTransform();
+    return hit.transform == &own || hit.transform->IsChildOf(own);
+}
+
+bool CrosshairsMonitor::IsTarget(const Engine::RaycastHit& hit) const
+{
+    if (IsOwnCollider(hit) || !hit.collider) {
+        return false;
+    }
+    if ((m_RaycastLayerMask & (1u << hit.collider->GetSceneObject().GetLayer())) == 0) {
+        return false;
+    }
+    const Game::RoundCharacter* other = hit.body ? hit.body->GetSceneObject().GetComponent<Game::RoundCharacter>() : nullptr;
+    const BaseCharacter* otherCharacter = other ? other->Character() : nullptr;
+    const Controller::Character::CharacterHealth* health = otherCharacter ? otherCharacter->Health() : nullptr;
+    if (!health || !health->IsAlive()) {
+        return false;
+    }
+    const Game::TeamMember* mine = m_teamMember.Get();
+    const Game::TeamMember* theirs = other->TeamMember();
+    return mine && theirs && mine->IsEnemy(*theirs);
+}
+
+Engine::Transform* CrosshairsMonitor::FindTarget()
+{
+    const Controller::Camera::CameraController* camera = m_camera.Get();
+    if (!camera || !Character()) {
+        return nullptr;
+    }
+    const Engine::Vec3 direction = Engine::Math::Normalized(camera->GetLookDirection());
+    const int count = Engine::Physics::RaycastNonAlloc(camera->GetLookPosition(), direction, m_hits, camera->LookDistance(),
+                                                       m_RaycastLayerMask, Engine::QueryTriggers::Ignore);
+    // The nearest hit that is not the player's own body decides.
+    const Engine::RaycastHit* nearest = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const Engine::RaycastHit& hit = m_hits[static_cast<std::size_t>(i)];
+        if (!IsOwnCollider(hit) && (!nearest || hit.distance < nearest->distance)) {
+            nearest = &hit;
+        }
+    }
+    return nearest && IsTarget(*nearest) ? nearest->transform : nullptr;
+}
+
+void CrosshairsMonitor::OnUpdate()
+{
+    Engine::Transform* target = FindTarget();
+    m_target = target;
+    if (m_Crosshair) {
+        m_Crosshair->SetColor(target ? m_TargetColor : m_DefaultColor);
+    }
+    if (m_autoShooting && Character()) {
+        m_autoShooting->SetTarget(Game::SaveManager::IsAutoshootingSaved() ? target : nullptr);
+    }
+}
+
+} // namespace Hud
