@@ -7,6 +7,8 @@
 #include "src/character/abilities/Hang.h"
 #include "engine/physics/Collider.h"
 #include "src/character/abilities/HeightChange.h"
+#include "src/character/abilities/Ragdoll.h"
+#include "src/character/abilities/RagdollProfile.h"
 #include "src/character/abilities/Jump.h"
 #include "src/character/abilities/RotateTowards.h"
 #include "src/character/abilities/SpeedChange.h"
@@ -74,6 +76,13 @@ void RegisterAbilityTypes(Engine::TypeRegistry& r)
         .Field("m_ClimbHeightMax", &Hang::m_ClimbHeightMax)
         .Field("m_MoveSpeed", &Hang::m_MoveSpeed)
         .Field("m_StartPositionOffset", &Hang::m_StartPositionOffset);
+    r.Plain<Ragdoll>("Ragdoll")
+        .Base<Ability>()
+        .Field("m_StartOnDeath", &Ragdoll::m_StartOnDeath)
+        .Field("m_SetCameraType", &Ragdoll::m_SetCameraType)
+        .Field("m_StartDelay", &Ragdoll::m_StartDelay)
+        .Field("m_DeathForceMultiplier", &Ragdoll::m_DeathForceMultiplier);
+    RegisterRagdollTypes(r);
     r.Plain<RotateTowards>("RotateTowards")
         .Base<Ability>()
         .Field("m_RotationSpeed", &RotateTowards::m_RotationSpeed)
