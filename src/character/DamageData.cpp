@@ -20,6 +20,7 @@ void DamageData::SetDamage(int amount, const Engine::Vec3& position, const Engin
     Position = position;
     Direction = direction;
     HitCollider = hitCollider;
+    HitPoint.reset();   // a shot sets it after filling the record
     SetTarget(target);
 }
 

@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -57,6 +58,8 @@ public:
     Engine::Vec3 Position{0.0f};        // where the damage came from (the attacker, for shots)
     Engine::Vec3 Direction{0.0f};       // direction of the hit (unit length for shots)
     Engine::Ref<Engine::Collider> HitCollider;
+    // Where the ray struck, for shots (a ragdoll is pushed there); none for other damage.
+    std::optional<Engine::Vec3> HitPoint;
 
     virtual ~DamageData() = default;
 

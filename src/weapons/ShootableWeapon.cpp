@@ -204,6 +204,7 @@ void ShootableWeapon::Hitscan()
         Character::DamageData damage;
         damage.SetDamage(m_model->DamageAmount(), locomotion->Position(), direction, &holder->GetSceneObject(), this,
                          Engine::Ref<Engine::Collider>(hit->collider), health);
+        damage.HitPoint = hit->point;
         if (Character::CharacterDamageProcessor* processor = m_damageProcessor.Get()) {
             processor->ProcessInitiatingDamage(damage);
         }

@@ -4,7 +4,11 @@
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/abilities/DetectObjectBase.h"
 #include "src/character/abilities/Fall.h"
+#include "src/character/abilities/Hang.h"
+#include "engine/physics/Collider.h"
 #include "src/character/abilities/HeightChange.h"
+#include "src/character/abilities/Ragdoll.h"
+#include "src/character/abilities/RagdollProfile.h"
 #include "src/character/abilities/Jump.h"
 #include "src/character/abilities/RotateTowards.h"
 #include "src/character/abilities/SpeedChange.h"
@@ -59,6 +63,26 @@ void RegisterAbilityTypes(Engine::TypeRegistry& r)
         .Base<Ability>()
         .Field("m_RequireGrounded", &SpeedChange::m_RequireGrounded)
         .Field("m_SpeedChangeMultiplier", &SpeedChange::m_SpeedChangeMultiplier);
+    r.Plain<Hang>("Hang")
+        .Base<Ability>()
+        .Field("m_CharacterCollider", &Hang::m_CharacterCollider)
+        .Field("m_LayerMask", &Hang::m_LayerMask)
+        .Field("m_ClimbOriginDown", &Hang::m_ClimbOriginDown)
+        .Field("m_EndOffset", &Hang::m_EndOffset)
+        .Field("m_StepHeight", &Hang::m_StepHeight)
+        .Field("m_WallAngleMax", &Hang::m_WallAngleMax)
+        .Field("m_GroundAngleMax", &Hang::m_GroundAngleMax)
+        .Field("m_ClimbHeightMin", &Hang::m_ClimbHeightMin)
+        .Field("m_ClimbHeightMax", &Hang::m_ClimbHeightMax)
+        .Field("m_MoveSpeed", &Hang::m_MoveSpeed)
+        .Field("m_StartPositionOffset", &Hang::m_StartPositionOffset);
+    r.Plain<Ragdoll>("Ragdoll")
+        .Base<Ability>()
+        .Field("m_StartOnDeath", &Ragdoll::m_StartOnDeath)
+        .Field("m_SetCameraType", &Ragdoll::m_SetCameraType)
+        .Field("m_StartDelay", &Ragdoll::m_StartDelay)
+        .Field("m_DeathForceMultiplier", &Ragdoll::m_DeathForceMultiplier);
+    RegisterRagdollTypes(r);
     r.Plain<RotateTowards>("RotateTowards")
         .Base<Ability>()
         .Field("m_RotationSpeed", &RotateTowards::m_RotationSpeed)

@@ -399,8 +399,8 @@ void CharacterLocomotion::SnapToGround()
 void CharacterLocomotion::ResolvePenetration(Vec3& position)
 {
     const Engine::CapsuleCollider* capsule = m_CharacterCollider.Get();
-    if (!capsule || !capsule->IsRegistered()) {
-        return;   // no body capsule (or it is switched off, as for a ragdoll)
+    if (!capsule || !capsule->IsRegistered() || capsule->IsTrigger()) {
+        return;   // no body capsule (switched off, as for a ragdoll, or passing through, as a climb)
     }
     const Engine::Transform& capsuleTransform = capsule->GetTransform();
     const PenetrationQuestion question{position,

@@ -9,8 +9,10 @@
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/abilities/DetectObjectBase.h"
 #include "src/character/abilities/Fall.h"
+#include "src/character/abilities/Hang.h"
 #include "src/character/abilities/HeightChange.h"
 #include "src/character/abilities/Jump.h"
+#include "src/character/abilities/Ragdoll.h"
 #include "src/character/abilities/SpeedChange.h"
 #include "src/character/animator/AnimatorMonitor.h"
 #include "src/character/animator/AnimatorParameters.h"
@@ -155,9 +157,13 @@ TEST_F(AuthoredAbilities, BothTemplatesListTheMovementAndItemAbilitiesInPriority
         BaseCharacter& c = Spawn(path, {0, 0, 0});
         auto* abilities = c.GetSceneObject().GetComponent<CharacterAbilities>();
         ASSERT_NE(abilities, nullptr);
-        const std::vector<const std::type_info*> order = {&typeid(Fall), &typeid(Jump), &typeid(HeightChange),
-                                                          &typeid(SpeedChange), &typeid(Use), &typeid(AutoShooting),
-                                                          &typeid(Reload), &typeid(EquipUnequip)};
+        // The ragdoll outranks everything; only the player climbs, ahead of falling.
+        std::vector<const std::type_info*> order = {&typeid(Ragdoll), &typeid(Fall), &typeid(Jump),
+                                                    &typeid(HeightChange), &typeid(SpeedChange), &typeid(Use),
+                                                    &typeid(AutoShooting), &typeid(Reload), &typeid(EquipUnequip)};
+        if (std::string_view(path) == "Characters/Player") {
+            order.insert(order.begin() + 1, &typeid(Hang));
+        }
         ASSERT_EQ(abilities->Abilities().size(), order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             EXPECT_EQ(typeid(*abilities->Abilities()[i]), *order[i]);

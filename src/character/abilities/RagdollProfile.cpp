@@ -1,0 +1,165 @@
+#include "src/character/abilities/RagdollProfile.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/platform/Log.h"
+
+namespace Controller::Character {
+
+namespace {
+
+Engine::Collider& AddShape(Engine::SceneObject& bone, const RagdollPart& part)
+{
+    switch (part.m_Shape) {
+    case RagdollShape::Sphere: {
+        auto& sphere = bone.AddComponent<Engine::SphereCollider>();
+        sphere.SetRadius(part.m_Radius);
+        sphere.SetCenter(part.m_Center);
+        return sphere;
+    }
+    case RagdollShape::Capsule: {
+        auto& capsule = bone.AddComponent<Engine::CapsuleCollider>();
+        capsule.SetRadius(part.m_Radius);
+        capsule.SetHeight(part.m_Height);
+        capsule.SetCenter(part.m_Center);
+        return capsule;
+    }
+    case RagdollShape::Box:
+        break;
+    }
+    auto& box = bone.AddComponent<Engine::BoxCollider>();
+    box.SetSize(part.m_Size);
+    box.SetCenter(part.m_Center);
+    return box;
+}
+
+// The body of the nearest part above `bone`, up to (not beyond) the skin root.
+Engine::PhysicsBody* ParentBody(const Engine::Transform& bone, const Engine::Transform& root)
+{
+    for (Engine::Transform* t = bone.GetParent(); t; t = t->GetParent()) {
+        if (Engine::PhysicsBody* body = t->GetSceneObject().GetComponent<Engine::PhysicsBody>()) {
+            return body;
+        }
+        if (t == &root) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+void AddJoint(Engine::SceneObject& bone, const RagdollPart& part, Engine::PhysicsBody* parent)
+{
+    if (part.m_Joint == RagdollJoint::None || !parent) {
+        return;
+    }
+    Engine::Joint* joint = nullptr;
+    if (part.m_Joint == RagdollJoint::Hinge) {
+        auto& hinge = bone.AddComponent<Engine::HingeJoint>();
+        hinge.m_UseLimits = true;
+        hinge.m_MinAngle = part.m_MinAngle;
+        hinge.m_MaxAngle = part.m_MaxAngle;
+        joint = &hinge;
+    } else {
+        auto& cone = bone.AddComponent<Engine::ConeTwistJoint>();
+        cone.m_SwingAxis = part.m_SwingAxis;
+        cone.m_SwingSpan1 = part.m_SwingSpan1;
+        cone.m_SwingSpan2 = part.m_SwingSpan2;
+        cone.m_TwistSpan = part.m_TwistSpan;
+        joint = &cone;
+    }
+    joint->m_Axis = part.m_Axis;
+    joint->m_ConnectedBody = parent;
+    // Added enabled before the fields were set: rebuild with them.
+    joint->SetEnabled(false);
+    joint->SetEnabled(true);
+}
+
+} // namespace
+
+void RagdollProfile::Validate(std::vector<std::string>& problems) const
+{
+    const std::string file = GetAssetPath().empty() ? std::string("RagdollProfile") : GetAssetPath();
+    for (std::size_t i = 0; i < m_Parts.size(); ++i) {
+        const RagdollPart& part = m_Parts[i];
+        const std::string at = file + ": /m_Parts/" + std::to_string(i);
+        if (part.m_Bone.empty()) {
+            problems.push_back(at + "/m_Bone: no bone named");
+        }
+        if (!(part.m_Mass > 0.0f)) {
+            problems.push_back(at + "/m_Mass: must be above 0");
+        }
+        const bool sized = part.m_Shape == RagdollShape::Box
+                               ? part.m_Size.x > 0.0f && part.m_Size.y > 0.0f && part.m_Size.z > 0.0f
+                               : part.m_Radius > 0.0f && (part.m_Shape != RagdollShape::Capsule || part.m_Height > 0.0f);
+        if (!sized) {
+            problems.push_back(at + ": the shape needs sizes above 0");
+        }
+        if (part.m_Joint != RagdollJoint::None && i == 0) {
+            problems.push_back(at + "/m_Joint: the first part is the root and has nothing to join");
+        }
+    }
+}
+
+void RagdollBuilder::OnCreate()
+{
+    const RagdollProfile* profile = m_Profile.Get();
+    if (!profile) {
+        return;
+    }
+    Engine::Transform& root = GetTransform();
+    for (const RagdollPart& part : profile->m_Parts) {
+        Engine::Transform* bone = root.Find(part.m_Bone);
+        if (!bone) {
+            Engine::Log::Error("RagdollBuilder on '{}': no bone '{}' for {}", GetSceneObject().GetName(), part.m_Bone,
+                               profile->GetAssetPath());
+            continue;
+        }
+        Engine::SceneObject& object = bone->GetSceneObject();
+        object.SetLayer(profile->m_Layer);
+        Engine::PhysicsBody* parent = ParentBody(*bone, root);
+        auto& body = object.AddComponent<Engine::PhysicsBody>();
+        body.SetKinematic(true);
+        body.SetMass(part.m_Mass);
+        body.m_Drag = profile->m_Drag;
+        body.m_AngularDrag = profile->m_AngularDrag;
+        AddShape(object, part).SetEnabled(false);
+        AddJoint(object, part, parent);
+    }
+}
+
+void RegisterRagdollTypes(Engine::TypeRegistry& r)
+{
+    r.Enum<RagdollShape>("RagdollShape",
+                         {{"Box", RagdollShape::Box}, {"Sphere", RagdollShape::Sphere}, {"Capsule", RagdollShape::Capsule}});
+    r.Enum<RagdollJoint>("RagdollJoint",
+                         {{"None", RagdollJoint::None}, {"Hinge", RagdollJoint::Hinge}, {"ConeTwist", RagdollJoint::ConeTwist}});
+    r.Plain<RagdollPart>("RagdollPart")
+        .Field("m_Bone", &RagdollPart::m_Bone)
+        .Field("m_Mass", &RagdollPart::m_Mass)
+        .Field("m_Shape", &RagdollPart::m_Shape)
+        .Field("m_Center", &RagdollPart::m_Center)
+        .Field("m_Size", &RagdollPart::m_Size)
+        .Field("m_Radius", &RagdollPart::m_Radius)
+        .Field("m_Height", &RagdollPart::m_Height)
+        .Field("m_Joint", &RagdollPart::m_Joint)
+        .Field("m_Axis", &RagdollPart::m_Axis)
+        .Field("m_SwingAxis", &RagdollPart::m_SwingAxis)
+        .Field("m_MinAngle", &RagdollPart::m_MinAngle)
+        .Field("m_MaxAngle", &RagdollPart::m_MaxAngle)
+        .Field("m_SwingSpan1", &RagdollPart::m_SwingSpan1)
+        .Field("m_SwingSpan2", &RagdollPart::m_SwingSpan2)
+        .Field("m_TwistSpan", &RagdollPart::m_TwistSpan);
+    r.Asset<RagdollProfile>("RagdollProfile")
+        .Check<&RagdollProfile::Validate>()
+        .Field("m_Layer", &RagdollProfile::m_Layer)
+        .Field("m_Drag", &RagdollProfile::m_Drag)
+        .Field("m_AngularDrag", &RagdollProfile::m_AngularDrag)
+        .Field("m_Parts", &RagdollProfile::m_Parts);
+    r.Component<RagdollBuilder>("RagdollBuilder").Field("m_Profile", &RagdollBuilder::m_Profile);
+}
+
+} // namespace Controller::Character
