@@ -2,7 +2,6 @@
 // and what works on their pose (the rig) must not notice.
 #include "AnimationTestSupport.h"
 
-#include "engine/animation/Rig.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 
@@ -23,28 +22,12 @@ public:
     int prepared = 0;
 };
 
-struct Walker {
-    Walker(AnimTest::Scene& scene, const AnimatorController& controller, float x)
-    {
-        AvatarBone hipsBone;
-        hipsBone.m_Bone = HumanBone::Hips;
-        hipsBone.m_Name = "Hips";
-        avatar.m_Bones.push_back(hipsBone);
-        object = &scene.world.CreateObject("Character");
-        object->GetTransform().SetPosition({x, 0, 0});
-        hips = &scene.world.CreateObject("Hips", &object->GetTransform()).GetTransform();
-        animator = &object->AddComponent<Animator>();
-        animator->m_Controller = &controller;
-        animator->m_Avatar = &avatar;
-        animator->m_ApplyRootMotion = true;
-        listener = &object->AddComponent<Listener>();
-    }
-    Avatar avatar;
-    SceneObject* object = nullptr;
-    Transform* hips = nullptr;
-    Animator* animator = nullptr;
-    Listener* listener = nullptr;
-};
+// Stands the character at `x`, moved by its clips' root motion.
+void Walk(HipsCharacter& character, float x)
+{
+    character.object->GetTransform().SetPosition({x, 0, 0});
+    character.animator->m_ApplyRootMotion = true;
+}
 
 TEST(UnseenAnimator, IsPosedEveryOtherFrameWhileItsEventsAndRootMotionKeepTime)
 {
@@ -59,20 +42,22 @@ TEST(UnseenAnimator, IsPosedEveryOtherFrameWhileItsEventsAndRootMotionKeepTime)
     AnimTest::Scene scene;
     LeftHalf views;
     scene.system.SetViews(&views);
-    Walker seen(scene, *controller, 0.0f);
-    Walker unseen(scene, *controller, 10.0f);
+    HipsCharacter seen(scene, *controller);
+    HipsCharacter unseen(scene, *controller);
+    Walk(seen, 0.0f);
+    Walk(unseen, 10.0f);
 
     int posed = 0;
     for (int frame = 0; frame < 12; ++frame) {
         seen.listener->clock += Tick;
         unseen.listener->clock += Tick;
-        const Quat before = unseen.hips->GetLocalRotation();
+        const Quat before = unseen.hips->GetTransform().GetLocalRotation();
         scene.world.Step(Tick);
-        const bool moved = Math::Angle(before, unseen.hips->GetLocalRotation()) > 1e-3f;
+        const bool moved = Math::Angle(before, unseen.hips->GetTransform().GetLocalRotation()) > 1e-3f;
         EXPECT_EQ(unseen.animator->WasPosed(), moved || frame == 0) << "frame " << frame;
         if (unseen.animator->WasPosed()) {
             ++posed;
-            EXPECT_LT(Math::Angle(unseen.hips->GetLocalRotation(), seen.hips->GetLocalRotation()), 1e-3f) << "frame " << frame;
+            EXPECT_LT(Math::Angle(unseen.hips->GetTransform().GetLocalRotation(), seen.hips->GetTransform().GetLocalRotation()), 1e-3f) << "frame " << frame;
         }
         EXPECT_TRUE(seen.animator->WasPosed());
         // Root motion every frame, the same for both.
@@ -101,41 +86,16 @@ TEST(UnseenAnimator, ItsRigSolvesOnlyOnAFreshPose)
     scene.system.SetViews(&views);
     auto pose = HipsPose(1.0f, true, 0.0f);
     auto controller = OneLayer({ClipState("Pose", pose.get())});
-    Avatar avatar;
-    SceneObject& character = scene.world.CreateObject("Character");
-    character.GetTransform().SetPosition({10, 0, 0});
-    Transform* parent = &character.GetTransform();
-    std::vector<Transform*> chain;
-    for (auto [bone, name] : {std::pair{HumanBone::Hips, "Hips"}, std::pair{HumanBone::LeftUpperArm, "Upper"},
-                              std::pair{HumanBone::LeftLowerArm, "Lower"}, std::pair{HumanBone::LeftHand, "Hand"}}) {
-        AvatarBone entry;
-        entry.m_Bone = bone;
-        entry.m_Name = name;
-        avatar.m_Bones.push_back(entry);
-        parent = &scene.world.CreateObject(name, parent).GetTransform();
-        parent->SetLocalPosition(chain.empty() ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
-        chain.push_back(parent);
-    }
-    SceneObject& layerObject = scene.world.CreateObject("Rig", &character.GetTransform());
-    layerObject.AddComponent<RigLayer>().m_Weight = 0.5f;
-    SceneObject& target = scene.world.CreateObject("Target", &layerObject.GetTransform());
-    target.GetTransform().SetPosition({11.2f, 2.6f, 0.4f});
-    TwoBoneIKConstraint& ik = layerObject.AddComponent<TwoBoneIKConstraint>();
-    ik.m_Root = chain[1];
-    ik.m_Mid = chain[2];
-    ik.m_Tip = chain[3];
-    ik.m_Target = &target.GetTransform();
-    Animator& animator = character.AddComponent<Animator>();
-    animator.m_Controller = controller.get();
-    animator.m_Avatar = &avatar;
-    character.AddComponent<RigBuilder>();
+    IkArmCharacter arm(scene, *controller, 0.5f);
+    arm.character->GetTransform().SetPosition({10, 0, 0});
+    arm.target->SetPosition({11.2f, 2.6f, 0.4f});
 
     scene.Run(Step);
-    const Vec3 hand = chain[3]->GetPosition();
-    EXPECT_GT(Math::Distance(hand, target.GetTransform().GetPosition()), 0.2f) << "half way there";
+    const Vec3 hand = arm.Hand().GetPosition();
+    EXPECT_GT(Math::Distance(hand, arm.target->GetPosition()), 0.2f) << "half way there";
     for (int frame = 0; frame < 4; ++frame) {
         scene.Run(Step);
-        EXPECT_LT(Math::Distance(chain[3]->GetPosition(), hand), 1e-4f) << "frame " << frame;
+        EXPECT_LT(Math::Distance(arm.Hand().GetPosition(), hand), 1e-4f) << "frame " << frame;
     }
     scene.system.SetViews(nullptr);
 }
