@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "CameraViews.h"
 #include "DevOverlay.h"
 #include "EventTrace.h"
 #include "GameSetup.h"
@@ -238,6 +239,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         Engine::Audio audio(options.Headless() ? Engine::Audio::Mode::Silent : Engine::Audio::Mode::Device);
         Engine::Tweens tweens;
         Engine::AnimationSystem animation;
+        CameraViews views;   // characters no camera sees are posed every other frame
+        animation.SetViews(&views);
         Engine::UiSystem ui;
         DevOverlay overlay;
         Engine::World world;

@@ -36,9 +36,15 @@ void AnimationSystem::Animate(World& world) { Evaluate(world, world.GetTime().de
 
 void AnimationSystem::Evaluate(World& world, float deltaTime)
 {
+    if (m_views) {
+        m_views->Prepare();
+    }
     AnimDetail::ActiveAnimators().ForEach([&](Animator& animator) {
         if (InWorld(animator, world)) {
-            animator.Evaluate(deltaTime, m_scratch);
+            // Unseen: posed on every other update.
+            const bool pose = !m_views || !animator.WasPosed() ||
+                              m_views->Sees(animator.GetTransform().GetPosition() + Vec3(0.0f, ViewHeight, 0.0f), ViewRadius);
+            animator.Evaluate(deltaTime, m_scratch, pose);
         }
     });
     AnimDetail::ActiveRigBuilders().ForEach([&](RigBuilder& rig) {

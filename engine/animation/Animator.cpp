@@ -66,6 +66,7 @@ void Animator::OnCreate() { EnsureBound(); }
 
 void Animator::OnEnable()
 {
+    m_posed = false;   // the first update poses, seen or not
     if (m_bound) {
         RestoreBindPose();
     }
@@ -564,14 +565,16 @@ HumanBoneMask Animator::ReplacedBones(std::size_t layer) const
     return m_compiled->motions[s.firstMotion].clip->GetAnimatedBones() & m_compiled->layers[layer].mask & m_drivenMask;
 }
 
-void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion)
+void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose)
 {
     LayerState& ls = m_layers[layer];
     if (ls.current.state < 0) {
         return;
     }
-    const HumanBoneMask mask = m_compiled->layers[layer].mask & m_drivenMask &
-                               ~(layer < AnimatorScratch::MaxLayers ? scratch.replaced[layer] : HumanBoneMask{0});
+    // Unposed, the layer only moves the root and collects its events.
+    const HumanBoneMask mask = !pose ? HumanBoneMask{0}
+                                     : m_compiled->layers[layer].mask & m_drivenMask &
+                                           ~(layer < AnimatorScratch::MaxLayers ? scratch.replaced[layer] : HumanBoneMask{0});
     ForEachBone(mask, [&](std::size_t b) {
         scratch.layerSum[b] = Quat(0.0f, 0.0f, 0.0f, 0.0f);
         scratch.layerCover[b] = 0.0f;
@@ -606,7 +609,7 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     });
 }
 
-void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch)
+void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
 {
     EnsureBound();
     if (GetSceneObject().GetComponentCount() != m_scannedComponents) {
@@ -614,25 +617,33 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch)
     }
     scratch.eventCount = 0;
     m_deltaPosition = Vec3(0.0f);
+    m_posed = pose;
     if (!m_compiled) {
         return;
     }
     const float dt = std::max(0.0f, deltaTime * m_Speed);
-    ForEachBone(m_drivenMask, [&](std::size_t b) { scratch.pose[b] = m_bones[b].rest; });
     Vec3 rootMotion(0.0f);
     for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
         StepLayer(layer, dt);
     }
-    // Layers are applied bottom up; a bone that a later layer replaces whole is not sampled below it.
-    HumanBoneMask replacedAbove = 0;
-    for (std::size_t layer = m_layers.size(); layer-- > 0;) {
-        if (layer < AnimatorScratch::MaxLayers) {
-            scratch.replaced[layer] = replacedAbove;
+    if (pose) {
+        ForEachBone(m_drivenMask, [&](std::size_t b) { scratch.pose[b] = m_bones[b].rest; });
+        // Layers are applied bottom up; a bone that a later layer replaces whole is not sampled below it.
+        HumanBoneMask replacedAbove = 0;
+        for (std::size_t layer = m_layers.size(); layer-- > 0;) {
+            if (layer < AnimatorScratch::MaxLayers) {
+                scratch.replaced[layer] = replacedAbove;
+            }
+            replacedAbove |= ReplacedBones(layer);
         }
-        replacedAbove |= ReplacedBones(layer);
     }
     for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
-        SampleLayer(layer, scratch, rootMotion);
+        SampleLayer(layer, scratch, rootMotion, pose);
+    }
+    if (!pose) {
+        m_deltaPosition = GetTransform().GetRotation() * rootMotion;
+        Dispatch(scratch);
+        return;
     }
     ForEachBone(m_drivenMask, [&](std::size_t b) {
         BoneBinding& bone = m_bones[b];

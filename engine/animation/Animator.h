@@ -109,8 +109,12 @@ public:
 
     // --- evaluation --------------------------------------------------------------------------
     // One update of deltaTime seconds: state machines, pose, root motion, events. The
-    // AnimationSystem calls this; tools and tests may too.
-    void Evaluate(float deltaTime, AnimatorScratch& scratch);
+    // AnimationSystem calls this; tools and tests may too. Without `pose` the bones keep the
+    // pose of the last posed update: state machines, root motion and events still advance.
+    void Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose = true);
+    // Whether the last update wrote the pose (a rig solves only on top of a fresh pose); false
+    // before the first update after enabling.
+    bool WasPosed() const { return m_posed; }
 
     void OnCreate() override;
     void OnEnable() override;
@@ -166,7 +170,7 @@ private:
     float StateDuration(std::int32_t state) const;
     // Bones this layer sets whatever lies below it (0 unless it surely does).
     HumanBoneMask ReplacedBones(std::size_t layer) const;
-    void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion);
+    void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose);
     // Events in (p.eventsFrom, p.time] are collected when collectEvents is set.
     void SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents,
                        bool rootMotion, AnimatorScratch& scratch, Vec3& rootDelta) const;
@@ -188,6 +192,7 @@ private:
     Vec3 m_deltaPosition{0.0f};
     mutable std::vector<int> m_warned;
     bool m_warnedEventOverflow = false;
+    bool m_posed = false;
 };
 
 } // namespace Engine

@@ -94,7 +94,9 @@ void RigBuilder::Evaluate()
     if (!m_built) {
         Build();
     }
-    if (m_animator && !m_animator->IsActiveAndEnabled()) {
+    // A rig adjusts a fresh pose: on an update that left the pose as it was (the last solve
+    // included), solving again would bend a partly weighted limb further.
+    if (m_animator && (!m_animator->IsActiveAndEnabled() || !m_animator->WasPosed())) {
         return;
     }
     for (const Entry& e : m_constraints) {

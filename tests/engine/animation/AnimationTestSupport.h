@@ -4,6 +4,7 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/AnimationTypes.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/Rig.h"
 #include "engine/core/World.h"
 #include "engine/data/AssetStore.h"
 #include "engine/data/TypeRegistry.h"
@@ -137,6 +138,81 @@ struct Scene {
             world.Step(step);
         }
     }
+};
+
+// An animator on an object with a hips bone, playing `controller`, with a Listener beside it.
+struct HipsCharacter {
+    HipsCharacter(Scene& scene, const AnimatorController& controller)
+    {
+        AvatarBone bone;
+        bone.m_Bone = HumanBone::Hips;
+        bone.m_Name = "Hips";
+        avatar.m_Bones.push_back(bone);
+        object = &scene.world.CreateObject("Character");
+        hips = &scene.world.CreateObject("Hips", &object->GetTransform());
+        animator = &object->AddComponent<Animator>();
+        animator->m_Controller = &controller;
+        animator->m_Avatar = &avatar;
+        listener = &object->AddComponent<Listener>();
+    }
+    HipsCharacter(const HipsCharacter&) = delete;   // the animator points at the avatar
+    HipsCharacter& operator=(const HipsCharacter&) = delete;
+    // Steps of `tick` (0.125 is exact in binary, so event times land on frame boundaries).
+    void Run(Scene& scene, float seconds, float tick = 0.125f)
+    {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += tick) {
+            listener->clock += tick;
+            scene.world.Step(tick);
+        }
+    }
+    Avatar avatar;
+    SceneObject* object = nullptr;
+    SceneObject* hips = nullptr;
+    Animator* animator = nullptr;
+    Listener* listener = nullptr;
+};
+
+// A character posed by `controller` whose left arm (upper arm, forearm and hand, 1 m apart
+// along +x from a hips bone 1 m up) a two-bone IK on a rig layer of `weight` reaches toward
+// `target` (a child of the layer's object; place it after construction).
+struct IkArmCharacter {
+    IkArmCharacter(Scene& scene, const AnimatorController& controller, float weight)
+    {
+        character = &scene.world.CreateObject("Character");
+        Transform* parent = &character->GetTransform();
+        for (auto [bone, name] : {std::pair{HumanBone::Hips, "Hips"}, std::pair{HumanBone::LeftUpperArm, "Upper"},
+                                  std::pair{HumanBone::LeftLowerArm, "Lower"}, std::pair{HumanBone::LeftHand, "Hand"}}) {
+            AvatarBone entry;
+            entry.m_Bone = bone;
+            entry.m_Name = name;
+            avatar.m_Bones.push_back(entry);
+            parent = &scene.world.CreateObject(name, parent).GetTransform();
+            parent->SetLocalPosition(chain.empty() ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
+            chain.push_back(parent);
+        }
+        SceneObject& layerObject = scene.world.CreateObject("Rig", &character->GetTransform());
+        layer = &layerObject.AddComponent<RigLayer>();
+        layer->m_Weight = weight;
+        target = &scene.world.CreateObject("Target", &layerObject.GetTransform()).GetTransform();
+        TwoBoneIKConstraint& ik = layerObject.AddComponent<TwoBoneIKConstraint>();
+        ik.m_Root = chain[1];
+        ik.m_Mid = chain[2];
+        ik.m_Tip = chain[3];
+        ik.m_Target = target;
+        Animator& animator = character->AddComponent<Animator>();
+        animator.m_Controller = &controller;
+        animator.m_Avatar = &avatar;
+        character->AddComponent<RigBuilder>();
+    }
+    IkArmCharacter(const IkArmCharacter&) = delete;   // the animator points at the avatar
+    IkArmCharacter& operator=(const IkArmCharacter&) = delete;
+    Transform& Hand() const { return *chain[3]; }
+
+    Avatar avatar;
+    SceneObject* character = nullptr;
+    std::vector<Transform*> chain;   // hips, upper arm, forearm, hand
+    RigLayer* layer = nullptr;
+    Transform* target = nullptr;
 };
 
 inline AssetStore& ShippedAssets()

@@ -17,36 +17,7 @@ namespace {
 
 constexpr float Tick = 0.125f;   // exact in binary, so event times land on frame boundaries
 
-// An animator on an object with a hips bone, playing `controller`.
-struct Rig {
-    Rig(AnimTest::Scene& scene, const AnimatorController& controller)
-    {
-        avatar.m_Bones.push_back([] {
-            AvatarBone b;
-            b.m_Bone = HumanBone::Hips;
-            b.m_Name = "Hips";
-            return b;
-        }());
-        object = &scene.world.CreateObject("Character");
-        hips = &scene.world.CreateObject("Hips", &object->GetTransform());
-        animator = &object->AddComponent<Animator>();
-        animator->m_Controller = &controller;
-        animator->m_Avatar = &avatar;
-        listener = &object->AddComponent<Listener>();
-    }
-    void Run(AnimTest::Scene& scene, float seconds)
-    {
-        for (float t = 0.0f; t < seconds - 1e-4f; t += Tick) {
-            listener->clock += Tick;
-            scene.world.Step(Tick);
-        }
-    }
-    Avatar avatar;
-    SceneObject* object = nullptr;
-    SceneObject* hips = nullptr;
-    Animator* animator = nullptr;
-    Listener* listener = nullptr;
-};
+using Rig = HipsCharacter;
 
 TEST(AnimationClip, InterpolatesAsAuthored)
 {

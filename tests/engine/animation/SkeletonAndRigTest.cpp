@@ -255,41 +255,17 @@ TEST(RigBuilder, SolvesOnAFreshPoseEveryFrame)
     AnimTest::Scene scene;
     auto pose = HipsPose(1.0f, true, 0.0f);
     auto controller = OneLayer({ClipState("Pose", pose.get())});
-    Avatar avatar;
-    SceneObject& character = scene.world.CreateObject("Character");
-    Transform* parent = &character.GetTransform();
-    std::vector<Transform*> chain;
-    for (auto [bone, name] : {std::pair{HumanBone::Hips, "Hips"}, std::pair{HumanBone::LeftUpperArm, "Upper"},
-                              std::pair{HumanBone::LeftLowerArm, "Lower"}, std::pair{HumanBone::LeftHand, "Hand"}}) {
-        AvatarBone entry;
-        entry.m_Bone = bone;
-        entry.m_Name = name;
-        avatar.m_Bones.push_back(entry);
-        parent = &scene.world.CreateObject(name, parent).GetTransform();
-        parent->SetLocalPosition(chain.empty() ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
-        chain.push_back(parent);
-    }
-    Transform& hand = *chain[3];
-    SceneObject& layerObject = scene.world.CreateObject("Rig", &character.GetTransform());
-    RigLayer& layer = layerObject.AddComponent<RigLayer>();
-    layer.m_Weight = 0.5f;
-    SceneObject& target = scene.world.CreateObject("Target", &layerObject.GetTransform());
-    target.GetTransform().SetPosition({1.2f, 2.6f, 0.4f});
-    target.GetTransform().SetRotation(Math::Euler(0, 0, 90));
-    TwoBoneIKConstraint& ik = layerObject.AddComponent<TwoBoneIKConstraint>();
-    ik.m_Root = chain[1];
-    ik.m_Mid = chain[2];
-    ik.m_Tip = chain[3];
-    ik.m_Target = &target.GetTransform();
-    Animator& animator = character.AddComponent<Animator>();
-    animator.m_Controller = controller.get();
-    animator.m_Avatar = &avatar;
-    character.AddComponent<RigBuilder>();
+    IkArmCharacter arm(scene, *controller, 0.5f);
+    Transform& hand = arm.Hand();
+    RigLayer& layer = *arm.layer;
+    Transform& target = *arm.target;
+    target.SetPosition({1.2f, 2.6f, 0.4f});
+    target.SetRotation(Math::Euler(0, 0, 90));
 
     scene.Run(Step);
     const Vec3 position = hand.GetPosition();
     const Quat rotation = hand.GetRotation();
-    EXPECT_GT(Math::Distance(position, target.GetTransform().GetPosition()), 0.2f) << "half way there";
+    EXPECT_GT(Math::Distance(position, target.GetPosition()), 0.2f) << "half way there";
     for (int frame = 0; frame < 3; ++frame) {
         scene.Run(Step);
         EXPECT_LT(Math::Distance(hand.GetPosition(), position), 1e-4f) << "frame " << frame;
