@@ -14,6 +14,8 @@
 #include "src/ui/UITeamScore.h"
 #include "src/ui/UITimer.h"
 #include "src/ui/UITouchControls.h"
+#include "src/ui/UIPausePanel.h"
+#include "src/ui/UISettingsPanel.h"
 #include "src/ui/UIWeaponSelect.h"
 #include "src/ui/UIWindows.h"
 
@@ -110,6 +112,35 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
         .Field("m_StickRest", &UITouchControls::m_StickRest)
         .Field("m_KnobScale", &UITouchControls::m_KnobScale)
         .Field("m_LookIconSize", &UITouchControls::m_LookIconSize);
+
+    // Pause and settings.
+    r.Enum<Setting>("Setting", {{"MouseSensitivity", Setting::MouseSensitivity},
+                                {"TouchSensitivity", Setting::TouchSensitivity},
+                                {"GamepadSensitivity", Setting::GamepadSensitivity},
+                                {"InvertLook", Setting::InvertLook},
+                                {"MasterVolume", Setting::MasterVolume},
+                                {"EffectsVolume", Setting::EffectsVolume},
+                                {"FirstPerson", Setting::FirstPerson},
+                                {"AutoShooting", Setting::AutoShooting},
+                                {"BotSkill", Setting::BotSkill}});
+    r.Component<UISettingRow>("UISettingRow")
+        .Field("m_Setting", &UISettingRow::m_Setting)
+        .Field("m_ValueText", &UISettingRow::m_ValueText)
+        .Field("m_LessButton", &UISettingRow::m_LessButton)
+        .Field("m_MoreButton", &UISettingRow::m_MoreButton);
+    r.Component<UISettingsPanel>("UISettingsPanel").Base<UIBaseWindow>().Field("m_BackButton", &UISettingsPanel::m_BackButton);
+    r.Component<UIPausePanel>("UIPausePanel")
+        .Base<UIBaseWindow>()
+        .Field("m_ResumeButton", &UIPausePanel::m_ResumeButton)
+        .Field("m_SettingsButton", &UIPausePanel::m_SettingsButton)
+        .Field("m_ExitButton", &UIPausePanel::m_ExitButton);
+    r.Component<UIPauseControl>("UIPauseControl")
+        .Field("m_PausePanel", &UIPauseControl::m_PausePanel)
+        .Field("m_SettingsPanel", &UIPauseControl::m_SettingsPanel)
+        .Field("m_GameUI", &UIPauseControl::m_GameUI)
+        .Field("m_PauseButton", &UIPauseControl::m_PauseButton);
+    r.Component<UISettingsButton>("UISettingsButton").Base<UIButtonBehaviour>();
+    r.Component<UIQuitButton>("UIQuitButton").Base<UIButtonBehaviour>();
 }
 
 } // namespace UI
