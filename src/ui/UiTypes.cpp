@@ -13,6 +13,8 @@
 #include "src/ui/UITeamDisplayBar.h"
 #include "src/ui/UITeamScore.h"
 #include "src/ui/UITimer.h"
+#include "src/ui/TeamSide.h"
+#include "src/ui/UITeammateMarkers.h"
 #include "src/ui/UITouchControls.h"
 #include "src/ui/UIPausePanel.h"
 #include "src/ui/UISettingsPanel.h"
@@ -56,12 +58,24 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
     r.Component<UIRoundResult>("UIRoundResult")
         .Field("m_ResultText", &UIRoundResult::m_ResultText)
         .Field("m_ColorImage", &UIRoundResult::m_ColorImage);
-    r.Component<UITeamScore>("UITeamScore").Field("m_Team", &UITeamScore::m_Team).Field("m_ScoreText", &UITeamScore::m_ScoreText);
+    r.Enum<TeamSide>("TeamSide", {{"Authored", TeamSide::Authored}, {"Own", TeamSide::Own}, {"Other", TeamSide::Other}});
+    r.Component<UITeamTint>("UITeamTint").Field("m_Side", &UITeamTint::m_Side).Field("m_Team", &UITeamTint::m_Team);
+    r.Component<UITeammateMarkers>("UITeammateMarkers")
+        .Field("m_MarkerSprite", &UITeammateMarkers::m_MarkerSprite)
+        .Field("m_HeadHeight", &UITeammateMarkers::m_HeadHeight)
+        .Field("m_Size", &UITeammateMarkers::m_Size)
+        .Field("m_MaxMarkers", &UITeammateMarkers::m_MaxMarkers);
+    r.Component<UITeamScore>("UITeamScore")
+        .Field("m_Team", &UITeamScore::m_Team)
+        .Field("m_Side", &UITeamScore::m_Side)
+        .Field("m_ScoreText", &UITeamScore::m_ScoreText);
     r.Component<UITeamAliveCounter>("UITeamAliveCounter")
         .Field("m_Team", &UITeamAliveCounter::m_Team)
+        .Field("m_Side", &UITeamAliveCounter::m_Side)
         .Field("m_CounterText", &UITeamAliveCounter::m_CounterText);
     r.Component<UITeamDisplayBar>("UITeamDisplayBar")
         .Field("m_Team", &UITeamDisplayBar::m_Team)
+        .Field("m_Side", &UITeamDisplayBar::m_Side)
         .Field("m_ItemTemplate", &UITeamDisplayBar::m_ItemTemplate)
         .Field("m_Content", &UITeamDisplayBar::m_Content);
     r.Component<UITeamDisplayBarItem>("UITeamDisplayBarItem").Field("m_IconImage", &UITeamDisplayBarItem::m_IconImage);
