@@ -320,7 +320,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                         input.HandleEvent(e);
                     }
                 }
-                if (window->QuitRequested()) {
+                if (window->QuitRequested() || Engine::Device::IsQuitRequested()) {
                     break;
                 }
                 const auto now = Clock::now();

@@ -147,7 +147,8 @@ void Input::HandleDeviceEvent(const SDL_Event& e)
         m_device.mousePosition = Vec2{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
         if (m_mouseTouching) {
             m_touchControls.PointerMove(TouchControls::MousePointer, m_device.mousePosition);
-        } else {
+        } else if (!(m_mouseAsTouch && IsTouchInUse())) {
+            // A mouse standing in for a finger looks only by dragging, as a finger does.
             m_device.mouseDelta += Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)};
         }
         break;

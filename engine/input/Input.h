@@ -70,7 +70,8 @@ public:
     // true means the UI takes that pointer until it lifts.
     void SetPointerClaimFilter(std::function<bool(Vec2 position)> filter);
     // The left mouse button as a finger (on by default). While it touches, its travel drives
-    // only the touch controls, never the mouse axes.
+    // only the touch controls, never the mouse axes; while touch input is in use it does not
+    // look when hovering either.
     void SetMouseAsTouch(bool enabled);
     // The player's look sensitivities (mouse, gamepad, touch) and inversion.
     void SetLookTuning(const LookTuning& tuning);

@@ -30,6 +30,7 @@ struct State {
     std::vector<std::string> arguments;
     std::string commandLine;
     bool focused = true;
+    bool quitRequested = false;
 };
 
 State& GetState()
@@ -240,6 +241,16 @@ void SetFocus(bool focused)
 bool HasFocus()
 {
     return GetState().focused;
+}
+
+void RequestQuit(bool requested)
+{
+    GetState().quitRequested = requested;
+}
+
+bool IsQuitRequested()
+{
+    return GetState().quitRequested;
 }
 
 } // namespace Engine::Device

@@ -59,4 +59,14 @@ bool IsBatchMode();
 void SetFocus(bool focused);
 bool HasFocus();                           // true until told otherwise
 
+// Quitting: a desktop build offers a quit button; pressing it asks, and the application ends
+// its loop after the frame. Phones leave quitting to the operating system.
+#ifdef __ANDROID__
+constexpr bool IsDesktop() { return false; }
+#else
+constexpr bool IsDesktop() { return true; }
+#endif
+void RequestQuit(bool requested = true);   // false takes a request back (tests)
+bool IsQuitRequested();
+
 } // namespace Engine::Device

@@ -41,6 +41,78 @@ void SaveManager::SetFirstPersonSaved(bool firstPerson)
     Corekit::SavedPerspective::SetFirstPerson(firstPerson);
 }
 
+int SaveManager::BotSkill()
+{
+    const int skill = Engine::PreferenceStore::Instance().GetInt(BotSkillKey, 1);
+    return skill >= 0 && skill <= 2 ? skill : 1;
+}
+
+void SaveManager::SetBotSkill(int skill)
+{
+    Engine::PreferenceStore::Instance().SetInt(BotSkillKey, skill);
+}
+
+namespace {
+
+const char* SensitivityKey(SaveManager::LookDevice device)
+{
+    switch (device) {
+    case SaveManager::LookDevice::Touch: return SaveManager::TouchSensitivityKey;
+    case SaveManager::LookDevice::Gamepad: return SaveManager::GamepadSensitivityKey;
+    case SaveManager::LookDevice::Mouse: break;
+    }
+    return SaveManager::MouseSensitivityKey;
+}
+
+// A stored value outside the range (edited by hand, or from another build) reads as the default.
+float StoredFloat(const char* key, float defaultValue, float min, float max)
+{
+    const float value = Engine::PreferenceStore::Instance().GetFloat(key, defaultValue);
+    return value >= min && value <= max ? value : defaultValue;
+}
+
+} // namespace
+
+float SaveManager::LookSensitivity(LookDevice device)
+{
+    return StoredFloat(SensitivityKey(device), 1.0f, 0.05f, 10.0f);
+}
+
+void SaveManager::SetLookSensitivity(LookDevice device, float factor)
+{
+    Engine::PreferenceStore::Instance().SetFloat(SensitivityKey(device), factor);
+}
+
+bool SaveManager::IsLookInverted()
+{
+    return Corekit::StoredPrefs::GetBool(LookInvertedKey, false);
+}
+
+void SaveManager::SetLookInverted(bool inverted)
+{
+    Corekit::StoredPrefs::SetBool(LookInvertedKey, inverted);
+}
+
+float SaveManager::MasterVolume()
+{
+    return StoredFloat(MasterVolumeKey, 1.0f, 0.0f, 1.0f);
+}
+
+void SaveManager::SetMasterVolume(float volume)
+{
+    Engine::PreferenceStore::Instance().SetFloat(MasterVolumeKey, volume);
+}
+
+float SaveManager::EffectsVolume()
+{
+    return StoredFloat(EffectsVolumeKey, 1.0f, 0.0f, 1.0f);
+}
+
+void SaveManager::SetEffectsVolume(float volume)
+{
+    Engine::PreferenceStore::Instance().SetFloat(EffectsVolumeKey, volume);
+}
+
 int Coins::Value()
 {
     return Engine::PreferenceStore::Instance().GetInt(Key, DefaultValue);

@@ -7,7 +7,10 @@
 //   Coins::Value(); Coins::SetValue(1200);    // "Coins", 1000 when absent; never below 0
 //
 // The full set of keys: "SaveMap", "IsAutoshootingSaved", "Coins", "SavedSkin_<team id>"
-// (TeamData), "IsBuyed_<skin name>" (SkinData) and "IsFirstPerson" (the camera's perspective).
+// (TeamData), "IsBuyed_<skin name>" (SkinData), "IsFirstPerson" (the camera's perspective),
+// "BotSkill", and the player's settings: "MouseSensitivity", "TouchSensitivity",
+// "GamepadSensitivity" (floats, factors on the authored look speed, 1 when absent),
+// "IsLookInverted" (false), "MasterVolume" and "EffectsVolume" (floats 0..1, 1 when absent).
 // Booleans are the integers 0 and 1; only 1 reads as true.
 #include "src/core/SavedPerspective.h"
 
@@ -31,6 +34,28 @@ public:
     // The camera's saved perspective (true: first person; see Corekit::SavedPerspective).
     static bool IsFirstPersonSaved();
     static void SetFirstPersonSaved(bool firstPerson);
+
+    // How well the bots play: 0 Easy, 1 Normal (also for an absent or unknown value), 2 Hard.
+    static constexpr const char* BotSkillKey = "BotSkill";
+    static int BotSkill();
+    static void SetBotSkill(int skill);
+
+    // The player's look and sound settings (what the settings panel changes).
+    enum class LookDevice { Mouse, Touch, Gamepad };
+    static constexpr const char* MouseSensitivityKey = "MouseSensitivity";
+    static constexpr const char* TouchSensitivityKey = "TouchSensitivity";
+    static constexpr const char* GamepadSensitivityKey = "GamepadSensitivity";
+    static constexpr const char* LookInvertedKey = "IsLookInverted";
+    static constexpr const char* MasterVolumeKey = "MasterVolume";
+    static constexpr const char* EffectsVolumeKey = "EffectsVolume";
+    static float LookSensitivity(LookDevice device);
+    static void SetLookSensitivity(LookDevice device, float factor);
+    static bool IsLookInverted();
+    static void SetLookInverted(bool inverted);
+    static float MasterVolume();
+    static void SetMasterVolume(float volume);
+    static float EffectsVolume();
+    static void SetEffectsVolume(float volume);
 };
 
 class Coins {

@@ -37,7 +37,7 @@ void UITeamAliveCounter::Subscribe()
 int UITeamAliveCounter::CountAlive() const
 {
     const Game::TeamManager* teams = Game::TeamManager::Instance();
-    const auto* members = teams ? teams->GetTeamCharacters(m_Team.Get()) : nullptr;
+    const auto* members = teams ? teams->GetTeamCharacters(Team()) : nullptr;
     if (!members) {
         return 0;
     }
@@ -56,6 +56,7 @@ void UITeamAliveCounter::Recount()
 {
     if (m_CounterText) {
         m_CounterText->SetText(std::to_string(CountAlive()));
+        if (const Game::TeamData* team = Team()) m_CounterText->SetColor(team->TeamColor());
     }
 }
 

@@ -39,10 +39,11 @@ void UITeamDisplayBar::Rebuild()
     if (!match) {
         return;
     }
+    const Game::TeamData* team = ResolveTeam(m_Side, m_Team.Get());
     for (const Engine::Ref<BaseCharacter>& ref : match->Characters()) {
         BaseCharacter* character = ref.Get();
         const Game::TeamMember* member = character ? character->GetComponent<Game::TeamMember>() : nullptr;
-        if (!member || member->Team() != m_Team.Get()) {
+        if (!member || member->Team() != team) {
             continue;
         }
         if (auto* item = CloneInto<UITeamDisplayBarItem>(m_ItemTemplate, content, "UITeamDisplayBar")) {

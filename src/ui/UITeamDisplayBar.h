@@ -10,6 +10,7 @@
 #include "src/core/Subscriptions.h"
 #include "src/game/RoundCharacter.h"
 #include "src/game/TeamData.h"
+#include "src/ui/TeamSide.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -24,6 +25,7 @@ class UITeamDisplayBarItem;
 class UITeamDisplayBar : public Engine::Component {
 public:
     Engine::AssetRef<Game::TeamData> m_Team;
+    TeamSide m_Side = TeamSide::Authored;   // the authored team, or the player's own or other side
     Engine::TemplateRef m_ItemTemplate;       // root carries a UITeamDisplayBarItem
     Engine::Ref<Engine::Transform> m_Content; // the layout the icons go into
 

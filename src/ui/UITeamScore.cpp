@@ -14,8 +14,8 @@ using Corekit::Bind;
 
 void UITeamScore::OnCreate()
 {
-    if (m_ScoreText && m_Team) {
-        m_ScoreText->SetColor(m_Team->TeamColor());
+    if (m_ScoreText && Team()) {
+        m_ScoreText->SetColor(Team()->TeamColor());
     }
     Subscribe();
 }
@@ -35,15 +35,17 @@ void UITeamScore::Subscribe()
 
 void UITeamScore::Refresh()
 {
+    const Game::TeamData* team = Team();
     int score = -1;
     const Game::GameManager* manager = Game::GameManager::Instance();
     const Game::GameMatch* match = manager ? manager->CurrentMatch() : nullptr;
     Game::RoundMode* mode = nullptr;
     if (match && match->TryGetMode(mode)) {
-        score = mode->GetScore(m_Team.Get());
+        score = mode->GetScore(team);
     }
     if (m_ScoreText) {
         m_ScoreText->SetText(std::to_string(score));
+        if (team) m_ScoreText->SetColor(team->TeamColor());
     }
 }
 

@@ -14,7 +14,11 @@
 #include "src/ui/UITeamDisplayBar.h"
 #include "src/ui/UITeamScore.h"
 #include "src/ui/UITimer.h"
+#include "src/ui/TeamSide.h"
+#include "src/ui/UITeammateMarkers.h"
 #include "src/ui/UITouchControls.h"
+#include "src/ui/UIPausePanel.h"
+#include "src/ui/UISettingsPanel.h"
 #include "src/ui/UIWeaponSelect.h"
 #include "src/ui/UIWindows.h"
 
@@ -56,12 +60,24 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
     r.Component<UIRoundResult>("UIRoundResult")
         .Field("m_ResultText", &UIRoundResult::m_ResultText)
         .Field("m_ColorImage", &UIRoundResult::m_ColorImage);
-    r.Component<UITeamScore>("UITeamScore").Field("m_Team", &UITeamScore::m_Team).Field("m_ScoreText", &UITeamScore::m_ScoreText);
+    r.Enum<TeamSide>("TeamSide", {{"Authored", TeamSide::Authored}, {"Own", TeamSide::Own}, {"Other", TeamSide::Other}});
+    r.Component<UITeamTint>("UITeamTint").Field("m_Side", &UITeamTint::m_Side).Field("m_Team", &UITeamTint::m_Team);
+    r.Component<UITeammateMarkers>("UITeammateMarkers")
+        .Field("m_MarkerSprite", &UITeammateMarkers::m_MarkerSprite)
+        .Field("m_HeadHeight", &UITeammateMarkers::m_HeadHeight)
+        .Field("m_Size", &UITeammateMarkers::m_Size)
+        .Field("m_MaxMarkers", &UITeammateMarkers::m_MaxMarkers);
+    r.Component<UITeamScore>("UITeamScore")
+        .Field("m_Team", &UITeamScore::m_Team)
+        .Field("m_Side", &UITeamScore::m_Side)
+        .Field("m_ScoreText", &UITeamScore::m_ScoreText);
     r.Component<UITeamAliveCounter>("UITeamAliveCounter")
         .Field("m_Team", &UITeamAliveCounter::m_Team)
+        .Field("m_Side", &UITeamAliveCounter::m_Side)
         .Field("m_CounterText", &UITeamAliveCounter::m_CounterText);
     r.Component<UITeamDisplayBar>("UITeamDisplayBar")
         .Field("m_Team", &UITeamDisplayBar::m_Team)
+        .Field("m_Side", &UITeamDisplayBar::m_Side)
         .Field("m_ItemTemplate", &UITeamDisplayBar::m_ItemTemplate)
         .Field("m_Content", &UITeamDisplayBar::m_Content);
     r.Component<UITeamDisplayBarItem>("UITeamDisplayBarItem").Field("m_IconImage", &UITeamDisplayBarItem::m_IconImage);
@@ -112,6 +128,35 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
         .Field("m_StickRest", &UITouchControls::m_StickRest)
         .Field("m_KnobScale", &UITouchControls::m_KnobScale)
         .Field("m_LookIconSize", &UITouchControls::m_LookIconSize);
+
+    // Pause and settings.
+    r.Enum<Setting>("Setting", {{"MouseSensitivity", Setting::MouseSensitivity},
+                                {"TouchSensitivity", Setting::TouchSensitivity},
+                                {"GamepadSensitivity", Setting::GamepadSensitivity},
+                                {"InvertLook", Setting::InvertLook},
+                                {"MasterVolume", Setting::MasterVolume},
+                                {"EffectsVolume", Setting::EffectsVolume},
+                                {"FirstPerson", Setting::FirstPerson},
+                                {"AutoShooting", Setting::AutoShooting},
+                                {"BotSkill", Setting::BotSkill}});
+    r.Component<UISettingRow>("UISettingRow")
+        .Field("m_Setting", &UISettingRow::m_Setting)
+        .Field("m_ValueText", &UISettingRow::m_ValueText)
+        .Field("m_LessButton", &UISettingRow::m_LessButton)
+        .Field("m_MoreButton", &UISettingRow::m_MoreButton);
+    r.Component<UISettingsPanel>("UISettingsPanel").Base<UIBaseWindow>().Field("m_BackButton", &UISettingsPanel::m_BackButton);
+    r.Component<UIPausePanel>("UIPausePanel")
+        .Base<UIBaseWindow>()
+        .Field("m_ResumeButton", &UIPausePanel::m_ResumeButton)
+        .Field("m_SettingsButton", &UIPausePanel::m_SettingsButton)
+        .Field("m_ExitButton", &UIPausePanel::m_ExitButton);
+    r.Component<UIPauseControl>("UIPauseControl")
+        .Field("m_PausePanel", &UIPauseControl::m_PausePanel)
+        .Field("m_SettingsPanel", &UIPauseControl::m_SettingsPanel)
+        .Field("m_GameUI", &UIPauseControl::m_GameUI)
+        .Field("m_PauseButton", &UIPauseControl::m_PauseButton);
+    r.Component<UISettingsButton>("UISettingsButton").Base<UIButtonBehaviour>();
+    r.Component<UIQuitButton>("UIQuitButton").Base<UIButtonBehaviour>();
 }
 
 } // namespace UI

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the touch controls' pictures: white shapes on transparency, 96x96, tinted and faded by
 the HUD that shows them (stick base and knob, the round button face, and one glyph per button).
-Run from the repository root; writes assets/UI/Icons/Touch."""
+Also the marker the HUD hangs over teammates' heads. Run from the repository root; writes
+assets/UI/Icons/Touch and assets/UI/Icons/Teammate."""
 import math
 
 from icon_png import inside, write_sprite
@@ -82,6 +83,10 @@ def draw(shape):
     return rows
 
 
+# A downward wedge with a notch: reads as "this one" from far away at a few pixels.
+TEAMMATE = minus(poly([(10, 14), (86, 14), (48, 84)]), poly([(34, 14), (62, 14), (48, 40)]))
+
 if __name__ == "__main__":
     for name, shape in ICONS.items():
         write_sprite("UI/Icons/Touch", name, draw(shape), S, S)
+    write_sprite("UI/Icons", "Teammate", draw(TEAMMATE), S, S)

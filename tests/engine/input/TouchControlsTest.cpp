@@ -192,6 +192,16 @@ TEST_F(TouchInput, AMouseFingerDoesNotAlsoLookAndTheLookTuningScalesEachDevice)
         EXPECT_NEAR(input.GetAxisRaw("Mouse Y"), c.mouseY, 1e-4f);
         EXPECT_EQ(T().GetAxisRaw("Mouse X"), 0.0f);
     }
+
+    // Once touch is in use (a finger was seen, or --touch), a hovering mouse-finger looks no more.
+    input.ForceTouchInUse(true);
+    input.HandleEvent(MouseMotion(1800, 650, 100, 50));
+    input.Advance(0.02f);
+    EXPECT_EQ(input.GetAxisRaw("Mouse X"), 0.0f);
+    input.SetMouseAsTouch(false);   // captured: a mouse again
+    input.HandleEvent(MouseMotion(1900, 700, 100, 50));
+    input.Advance(0.02f);
+    EXPECT_NEAR(input.GetAxisRaw("Mouse X"), 100.0f, 1e-4f);
 }
 
 } // namespace

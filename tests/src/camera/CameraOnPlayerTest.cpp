@@ -212,4 +212,26 @@ TEST_F(CameraOnPlayer, RelativeMouseMotionTurnsAFullCircleAndOn)
     EXPECT_NEAR(Math::DeltaAngle(cameraYaw, locomotion->Yaw()), 0.0f, 1.0f);
 }
 
+// Crouched, the first-person eye stays ahead of the bent-over chest, level and looking down,
+// so the view never starts inside the torso.
+TEST_F(CameraOnPlayer, TheCrouchedEyeStaysInFrontOfTheChest)
+{
+    auto* locomotion = character->Locomotion();
+    ASSERT_TRUE(controller->IsFirstPersonView());
+    Key(SDL_SCANCODE_C, true);
+    world.Step(1.0f / 60.0f);
+    Key(SDL_SCANCODE_C, false);
+    Seconds(0.6f);
+    ASSERT_TRUE(character->Abilities()->IsAbilityActive<Controller::Character::Abilities::HeightChange>());
+    const Transform* chest = character->GetSceneObject().GetComponent<Animator>()->GetBoneTransform(HumanBone::Chest);
+    ASSERT_NE(chest, nullptr);
+    const Vec3 forward = locomotion->GetTransform().Forward();
+    for (const float pitch : {0.0f, 90.0f}) {
+        controller->Move(0.0f, pitch, Vec2(0.0f));
+        Seconds(0.1f);
+        const Vec3 eye = controller->GetTransform().GetPosition();
+        EXPECT_GT(Math::Dot(eye - chest->GetPosition(), forward), 0.2f) << pitch;
+    }
+}
+
 } // namespace

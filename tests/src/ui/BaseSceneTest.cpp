@@ -6,7 +6,10 @@
 #include "src/game/GameData.h"
 #include "src/game/GameManager.h"
 #include "src/game/MapManager.h"
+#include "src/game/SaveManager.h"
+#include "src/ui/PlayerSettings.h"
 #include "src/ui/UIManager.h"
+#include "src/ui/UIPausePanel.h"
 #include "src/ui/UIMapSelector.h"
 #include "src/ui/UIRoundTimer.h"
 #include "src/ui/UITeamDisplayBar.h"
@@ -17,6 +20,8 @@
 #include "engine/data/AssetStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/data/Validator.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PreferenceStore.h"
@@ -176,6 +181,99 @@ TEST_F(BaseSceneTest, TheScreensDocumentsValidate)
         const bool mine = problem.find("/UI/") != std::string::npos || problem.find("Scenes/Base.json") != std::string::npos;
         EXPECT_FALSE(mine) << problem;
     }
+}
+
+// The mouse is captured only while a round is played, and the pause panel (here opened by
+// losing focus) stops game time and lets the pointer go; SETTINGS and BACK go there and back,
+// RESUME plays on, EXIT TO MENU ends the match with time running again.
+TEST_F(BaseSceneTest, ThePauseStopsTimeAndReleasesThePointerUntilResumeOrExit)
+{
+    Engine::Log::ScopedCapture quiet;
+    ASSERT_NE(scenes.LoadScene("Scenes/Base"), nullptr);
+    Game::GameManager* game = Game::GameManager::Instance();
+    ASSERT_TRUE(StepUntilMatchIsActive(*game));
+    world.Step(UiTest::Frame);
+    UIManager* screens = UIManager::Instance();
+    auto* choice = world.FindFirstObjectOfType<UIWeaponSelect>();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_FALSE(screens->IsRoundInPlay());   // choosing a weapon: the pointer is free
+    choice->Select(UIWeaponSelect::SortedWeapons().front());
+    world.Step(UiTest::Frame);
+    EXPECT_TRUE(screens->IsRoundInPlay());
+
+    UIPauseControl* pause = world.FindFirstObjectOfType<UIPauseControl>();
+    ASSERT_TRUE(pause && pause->m_PausePanel && pause->m_SettingsPanel);
+    world.NotifyFocus(false);
+    EXPECT_TRUE(pause->IsPaused());
+    EXPECT_TRUE(pause->m_PausePanel->IsOpened());
+    EXPECT_FALSE(screens->IsRoundInPlay());
+    const double frozen = world.GetTime().time;
+    for (int i = 0; i < 8; ++i) world.Step(UiTest::Frame);
+    EXPECT_EQ(world.GetTime().time, frozen);
+
+    const Engine::Vec2 settings{640.0f, 260.0f}, back{640.0f, 61.0f}, resume{640.0f, 352.0f}, exit{640.0f, 168.0f};
+    Tap(settings);
+    EXPECT_TRUE(pause->m_SettingsPanel->IsOpened());
+    EXPECT_FALSE(pause->m_PausePanel->IsOpened());
+    Tap(back);
+    EXPECT_TRUE(pause->m_PausePanel->IsOpened());
+    EXPECT_TRUE(pause->IsPaused());
+    Tap(resume);
+    EXPECT_FALSE(pause->IsPaused());
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+    EXPECT_TRUE(screens->IsRoundInPlay());
+    world.Step(UiTest::Frame);
+    EXPECT_GT(world.GetTime().time, frozen);
+
+    pause->Pause();
+    Tap(exit);
+    EXPECT_EQ(game->CurrentMatch(), nullptr);
+    EXPECT_TRUE(screens->m_MenuUI->IsActiveSelf());
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(screens->IsRoundInPlay());
+    pause->Pause();   // nothing to pause in the menu
+    EXPECT_FALSE(pause->IsPaused());
+}
+
+// Each step is stored at once and reaches the input layer; sensitivities and volumes stop at
+// their ends, choices go round.
+TEST_F(BaseSceneTest, SettingsStepWithinTheirRangesAndApplyAtOnce)
+{
+    Engine::Input input;
+    struct Case {
+        Setting setting;
+        int direction;
+        int steps;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {Setting::MouseSensitivity, +1, 20, "x3.00"},
+        {Setting::MouseSensitivity, -1, 2, "x2.50"},
+        {Setting::TouchSensitivity, -1, 20, "x0.25"},
+        {Setting::MasterVolume, -1, 3, "70%"},
+        {Setting::EffectsVolume, -1, 20, "0%"},
+        {Setting::InvertLook, +1, 1, "ON"},
+        {Setting::BotSkill, +1, 2, "EASY"},
+        {Setting::BotSkill, -1, 1, "HARD"},
+        {Setting::FirstPerson, +1, 1, "THIRD"},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.steps; ++i) PlayerSettings::Step(c.setting, c.direction);
+        EXPECT_EQ(PlayerSettings::Format(c.setting), c.shown) << static_cast<int>(c.setting);
+    }
+    using Game::SaveManager;
+    EXPECT_FLOAT_EQ(SaveManager::LookSensitivity(SaveManager::LookDevice::Mouse), 2.5f);
+    EXPECT_EQ(SaveManager::BotSkill(), 2);
+    EXPECT_FALSE(SaveManager::IsFirstPersonSaved());
+    EXPECT_FLOAT_EQ(input.GetLookTuning().mouse, 2.5f);
+    EXPECT_FLOAT_EQ(input.GetLookTuning().touch, 0.25f);
+    EXPECT_TRUE(input.GetLookTuning().invertY);
+
+    // Values stored out of range (another build, a hand edit) read as the defaults.
+    Engine::PreferenceStore::Instance().SetFloat(SaveManager::MasterVolumeKey, 7.0f);
+    Engine::PreferenceStore::Instance().SetInt(SaveManager::BotSkillKey, 9);
+    EXPECT_EQ(PlayerSettings::Format(Setting::MasterVolume), "100%");
+    EXPECT_EQ(SaveManager::BotSkill(), 1);
 }
 
 } // namespace

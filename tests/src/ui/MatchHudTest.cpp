@@ -15,14 +15,17 @@
 #include "src/items/Item.h"
 #include "src/ui/UIKillFeed.h"
 #include "src/ui/UIRoundResult.h"
+#include "src/ui/TeamSide.h"
 #include "src/ui/UIRoundTimer.h"
 #include "src/ui/UITeamAliveCounter.h"
 #include "src/ui/UITeamDisplayBar.h"
 #include "src/ui/UITeamScore.h"
+#include "src/ui/UITeammateMarkers.h"
 #include "src/ui/UIWeaponSelect.h"
 #include "src/ui/UiHelpers.h"
 #include "src/ui/UiTypes.h"
 
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiObjects.h"
 
@@ -202,6 +205,8 @@ protected:
     Engine::RectTransform* feedLines = nullptr;
     UIRoundResult* banner = nullptr;
     Text* bannerText = nullptr;
+    Text* ownScoreText = nullptr;
+    Text* otherAliveText = nullptr;
     Engine::Image* bannerColor = nullptr;
     UIWeaponSelect* weapons = nullptr;
     Engine::RectTransform* weaponRows = nullptr;
@@ -382,6 +387,62 @@ TEST_F(MatchHudTest, ANewMatchRebuildsTheIconsAndADestroyedHudHearsNothing)
         EXPECT_NE(e.level, Engine::Log::Level::Warning) << e.message;
         EXPECT_NE(e.level, Engine::Log::Level::Error) << e.message;
     }
+}
+
+// The own side shows the player's team whichever the dealing gave: score and alive count in
+// that team's colour (the other side in the other's), tints keep their alpha; teammates in
+// view get a marker over their heads until they die.
+TEST_F(MatchHudTest, TheOwnSideFollowsThePlayersTeamAndTeammatesAreMarked)
+{
+    StartMatch();
+    auto& ownScore = WithText<UITeamScore>(Make("Own Score", &hud->GetTransform()), ownScoreText);
+    ownScore.m_Side = TeamSide::Own;
+    ownScore.m_Team = red;
+    ownScore.m_ScoreText = ownScoreText;
+    auto& otherAlive = WithText<UITeamAliveCounter>(Make("Other Alive", &hud->GetTransform()), otherAliveText);
+    otherAlive.m_Side = TeamSide::Other;
+    otherAlive.m_Team = red;
+    otherAlive.m_CounterText = otherAliveText;
+    SceneObject& you = Make("You", &hud->GetTransform());
+    auto& youImage = you.AddComponent<Engine::Image>();
+    youImage.SetColor(Engine::Color(1.0f, 1.0f, 1.0f, 0.5f));
+    auto& tint = you.AddComponent<UITeamTint>();
+    for (SceneObject* o : {&ownScore.GetSceneObject(), &otherAlive.GetSceneObject(), &you}) o->SetActive(true);
+
+    auto* member = PlayerCharacter::Local()->GetComponent<Game::TeamMember>();
+    const Game::TeamData* dealt = member->Team();
+    for (const Game::TeamData* mine : {red, blue}) {
+        const Game::TeamData* theirs = mine == red ? blue : red;
+        SCOPED_TRACE(mine->DisplayName());
+        member->SetTeam(mine);
+        ownScore.Refresh();
+        otherAlive.Recount();
+        tint.Apply();
+        EXPECT_EQ(ownScore.Team(), mine);
+        EXPECT_EQ(ownScoreText->GetColor(), mine->TeamColor());
+        EXPECT_EQ(otherAlive.Team(), theirs);
+        EXPECT_EQ(otherAliveText->GetColor(), theirs->TeamColor());
+        EXPECT_EQ(youImage.GetColor().r, mine->TeamColor().r);
+        EXPECT_EQ(youImage.GetColor().a, 0.5f);
+    }
+    member->SetTeam(dealt);
+
+    // A camera behind a teammate, looking at it: one marker, gone once the teammate dies.
+    BaseCharacter* mate = SomeBot(dealt);
+    ASSERT_NE(mate, nullptr);
+    SceneObject& eye = world.CreateObject("Eye");
+    const Engine::Vec3 at = mate->GetTransform().GetPosition();
+    eye.GetTransform().SetPosition(at + Engine::Vec3(0.0f, 2.0f, -8.0f));
+    eye.AddComponent<Engine::Camera>().m_Depth = -10.0f;   // the main camera
+    SceneObject& markerObject = Make("Markers", &hud->GetTransform());
+    auto& markers = markerObject.AddComponent<UITeammateMarkers>();
+    markerObject.SetActive(true);
+    world.Step(GameTest::Frame);
+    const int seen = markers.ShownCount();
+    EXPECT_GE(seen, 1);
+    Kill(*mate, nullptr);
+    world.Step(GameTest::Frame);
+    EXPECT_EQ(markers.ShownCount(), seen - 1);
 }
 
 } // namespace
