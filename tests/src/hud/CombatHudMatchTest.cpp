@@ -21,6 +21,7 @@
 #include "src/weapons/CharacterItemHandler.h"
 #include "src/weapons/ShootableWeapon.h"
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>
@@ -176,6 +177,15 @@ TEST_F(CombatHudMatchTest, HealthAndRoundsFollowTheFight)
     ASSERT_TRUE(StepUntil([&] { return weapon->IsReloading(); }, 60));
     ASSERT_TRUE(StepUntil([&] { return !weapon->IsReloading(); }, 600));
     EXPECT_EQ(slot->m_LoadedCount->GetText(), full) << "refilled by the reload";
+
+    // Put away, the weapon comes back with a tap on its slot.
+    ASSERT_TRUE(player->ItemHandler()->UnequipItem(0, true, false));
+    EXPECT_EQ(slot->m_LoadedCount->GetText(), full) << "putting it away leaves the slot as it was";
+    StepFrames(30);   // past the item handler's equip delay
+    ASSERT_NE(slot->GetComponent<Engine::Button>(), nullptr);
+    slot->GetComponent<Engine::Button>()->Click();
+    ASSERT_NE(Held(), nullptr);
+    EXPECT_EQ(Held()->InventoryItem(), slot->SelectedItem());
 
     // A hit from an enemy behind the player: the bar drops and the ring points behind.
     const Engine::Vec3 behind = player->GetTransform().GetPosition() - player->GetTransform().Forward() * 6.0f;
