@@ -22,6 +22,8 @@
 #include "engine/ui/UiObjects.h"
 #include "engine/ui/UiSystem.h"
 
+#include "support/GoldenImage.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -36,32 +38,7 @@ namespace {
 
 constexpr int Width = 320;
 constexpr int Height = 200;
-const std::string GoldenFile = std::string(FIVEFOLD_TEST_DATA_DIR) + "/golden/primitives.png";
-
-struct Comparison {
-    double differing = 0.0;    // share of pixels with a channel off by more than the tolerance
-    double meanError = 0.0;    // mean absolute channel difference
-};
-
-Comparison Compare(const std::vector<std::uint8_t>& a, const Texture& b)
-{
-    Comparison c;
-    const std::size_t pixels = a.size() / 4;
-    std::size_t off = 0;
-    double total = 0.0;
-    for (std::size_t i = 0; i < pixels; ++i) {
-        int worst = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            const int d = std::abs(static_cast<int>(a[i * 4 + ch]) - static_cast<int>(b.GetPixels()[i * 4 + ch]));
-            worst = std::max(worst, d);
-            total += d;
-        }
-        off += worst > 24 ? 1 : 0;
-    }
-    c.differing = static_cast<double>(off) / static_cast<double>(pixels);
-    c.meanError = total / static_cast<double>(pixels * 3);
-    return c;
-}
+const std::string GoldenFile = "primitives.png";
 
 // One window, renderer, UI system and world per test; skipped when no GL context is available.
 class Drawing : public ::testing::Test {
@@ -176,33 +153,11 @@ protected:
         world->Step(1.0f / 60.0f);
     }
 
-    std::vector<std::uint8_t> Pixels()
-    {
-        std::vector<std::uint8_t> pixels;
-        int w = 0, h = 0;
-        EXPECT_TRUE(renderer->ReadPixels(pixels, w, h));
-        EXPECT_EQ(w, Width);
-        EXPECT_EQ(h, Height);
-        return pixels;
-    }
+    std::vector<std::uint8_t> Pixels() { return TestSupport::ReadFrame(*renderer, Width, Height); }
 
     void ExpectGolden(const std::vector<std::uint8_t>& pixels, double maxDiffering, const char* what)
     {
-        if (const char* update = std::getenv("FIVEFOLD_UPDATE_GOLDEN"); update && *update == '1') {
-            ASSERT_TRUE(WritePng(GoldenFile, Width, Height, pixels.data()));
-            GTEST_SKIP() << "golden image rewritten: " << GoldenFile;
-        }
-        std::unique_ptr<Texture> golden = Texture::LoadFile(GoldenFile);
-        ASSERT_NE(golden, nullptr) << "missing " << GoldenFile << " (run once with FIVEFOLD_UPDATE_GOLDEN=1)";
-        ASSERT_EQ(golden->GetWidth(), Width);
-        ASSERT_EQ(golden->GetHeight(), Height);
-        const Comparison c = Compare(pixels, *golden);
-        if (c.differing > maxDiffering || c.meanError > 2.0) {
-            const std::string actual = ::testing::TempDir() + "primitives-" + what + ".png";
-            WritePng(actual, Width, Height, pixels.data());
-            ADD_FAILURE() << what << ": " << c.differing * 100.0 << "% of pixels differ, mean error " << c.meanError
-                          << "; the frame drawn is in " << actual;
-        }
+        TestSupport::ExpectGolden(GoldenFile, Width, Height, pixels, maxDiffering, what);
     }
 
     UiSystem ui;

@@ -486,5 +486,7 @@ TEST_F(HeadlessRun, AReplayedCrouchShowsInTheStateFile)
     const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
     ASSERT_FALSE(snapshot.is_discarded());
     ASSERT_EQ(snapshot["characters"][0]["actorId"], 0);
-    EXPECT_EQ(snapshot["characters"][0]["abilities"], nlohmann::json::array({"HeightChange"}));
+    // Auto-shooting may be active too, when an enemy happens to be under the crosshair.
+    const auto& abilities = snapshot["characters"][0]["abilities"];
+    EXPECT_NE(std::find(abilities.begin(), abilities.end(), "HeightChange"), abilities.end()) << abilities;
 }

@@ -9,6 +9,10 @@
 #include "src/hud/DamageIndicator.h"
 #include "src/hud/HealthMonitor.h"
 #include "src/hud/HitmarkerMonitor.h"
+#include "src/hud/ItemSlotMonitor.h"
+#include "src/items/Item.h"
+#include "src/items/ItemModel.h"
+#include "src/weapons/ActionItem.h"
 
 #include "engine/data/AssetStore.h"
 #include "engine/ui/Image.h"
@@ -22,6 +26,17 @@ using Controller::Character::BaseCharacter;
 using Engine::Vec3;
 
 namespace {
+
+// An action item with a reserve of `reserve` rounds (none when negative).
+class HeldItem final : public Controller::Items::ActionItem {
+public:
+    int reserve = -1;
+    bool TryGetUnloadedCount(int& unloadedCount) const override
+    {
+        unloadedCount = reserve;
+        return reserve >= 0;
+    }
+};
 
 class HudMonitorsTest : public HudTest::HudFixture {
 protected:
@@ -352,4 +367,60 @@ TEST_F(HudMonitorsTest, TheAutoShootingSwitchShowsAndSavesTheChoiceOrHidesWhenTh
     EXPECT_FALSE(monitor.GetSceneObject().IsActiveSelf()) << "hidden";
     EXPECT_FALSE(Game::SaveManager::IsAutoshootingSaved());
     data->m_AutoShootingEnabled = true;
+}
+
+TEST_F(HudMonitorsTest, AnItemSlotShowsWhatIsEquippedIntoItsOwnSlotOnly)
+{
+    Engine::Image& icon = world.CreateObject("Icon").AddComponent<Engine::Image>();
+    Engine::Text& loaded = world.CreateObject("Loaded").AddComponent<Engine::Text>();
+    Engine::Text& reserve = world.CreateObject("Reserve").AddComponent<Engine::Text>();
+    auto& slot = MakeMonitor<ItemSlotMonitor>("Slot", [&](ItemSlotMonitor& m) {
+        m.m_Icon = &icon;
+        m.m_LoadedCount = &loaded;
+        m.m_UnloadedCount = &reserve;
+    });
+    BaseCharacter& player = MakeCharacter("Player");
+    Spawn(player);
+    const auto* rifle = shipped.Load<Controller::Items::ItemModel>("Weapons/Rifle");
+    const auto* pistol = shipped.Load<Controller::Items::ItemModel>("Weapons/Pistol");
+    ASSERT_TRUE(rifle && pistol);
+    const auto equip = [&](const Controller::Items::ItemModel* model, int slotUI, int charged, int reserveCount, bool isEquip) {
+        auto stack = std::make_shared<Controller::Items::Item>(nullptr, model, 1);
+        stack->ChangeCharged(charged);
+        HeldItem& item = world.CreateObject("Held").AddComponent<HeldItem>();
+        item.m_SlotUI = slotUI;
+        item.reserve = reserveCount;
+        item.Equip(player, stack, model);
+        Corekit::EventHandler::Execute(player.GetSceneObject(), Controller::CharacterEvents::OnCharacterEquipedUnequipedItem,
+                                       stack, static_cast<Controller::Items::ActionItem*>(&item), 0, isEquip);
+        return &item;
+    };
+
+    HeldItem* shown = equip(rifle, 0, 24, 90, true);
+    EXPECT_EQ(icon.GetSprite(), rifle->Sprite());
+    EXPECT_EQ(loaded.GetText(), "24");
+    EXPECT_EQ(reserve.GetText(), "90");
+    EXPECT_TRUE(reserve.GetSceneObject().IsActiveSelf());
+    const std::shared_ptr<Controller::Items::Item> selected = slot.SelectedItem();
+
+    const struct {
+        const char* what;
+        int slotUI;
+        bool isEquip;
+    } ignored[] = {{"another HUD slot's item", 1, true}, {"putting an item away", 0, false}};
+    for (const auto& c : ignored) {
+        SCOPED_TRACE(c.what);
+        equip(pistol, c.slotUI, 7, 21, c.isEquip);
+        EXPECT_EQ(icon.GetSprite(), rifle->Sprite());
+        EXPECT_EQ(loaded.GetText(), "24");
+        EXPECT_EQ(slot.SelectedItem(), selected);
+    }
+
+    // A shot and a reload refresh the numbers; an item without a reserve hides it.
+    shown->InventoryItem()->ChangeCharged(23);
+    shown->RefreshActionItem();
+    EXPECT_EQ(loaded.GetText(), "23");
+    shown->reserve = -1;
+    shown->RefreshActionItem();
+    EXPECT_FALSE(reserve.GetSceneObject().IsActiveSelf());
 }
