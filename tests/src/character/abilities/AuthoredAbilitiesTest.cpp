@@ -55,11 +55,12 @@ protected:
         world.RemoveSystem(animation);
     }
 
-    void Box(const Vec3& center, const Vec3& size)
+    SceneObject& Box(const Vec3& center, const Vec3& size)
     {
         SceneObject& o = world.CreateObject("Box");
         o.GetTransform().SetPosition(center);
         o.AddComponent<BoxCollider>().SetSize(size);
+        return o;
     }
     BaseCharacter& Spawn(const char* path, const Vec3& at)
     {
@@ -203,6 +204,41 @@ TEST_F(AuthoredAbilities, ThePlayerJumpsFromTheKeyboardAndTheAnimationFollows)
     EXPECT_FALSE(InState(player, "Jump"));
     EXPECT_FALSE(InState(player, "Fall"));
     EXPECT_TRUE(log.Entries().empty()) << Lines(log);
+}
+
+TEST_F(AuthoredAbilities, ThePlayerJumpingAtATwoMetreLedgeClimbsItWithTheClimbClip)
+{
+    const struct {
+        float ledge;
+        bool climbs;
+    } cases[] = {{2.0f, true}, {1.7f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ledge);
+        SceneObject* scenery[] = {&Box({0, -0.5f, 0}, {40, 1, 40}),
+                                  &Box({0, c.ledge * 0.5f, 2.5f}, {6, c.ledge, 4})};   // its face at z = 0.5
+        BaseCharacter& player = Spawn("Characters/Player", {0, 0, 0});
+        Hang* hang = player.GetSceneObject().GetComponent<CharacterAbilities>()->GetAbility<Hang>();
+        Seconds(0.3f);
+        Key(SDL_SCANCODE_W, true);
+        Seconds(0.4f);   // up against the wall
+        Tap(SDL_SCANCODE_SPACE);
+        bool climbed = false;
+        bool played = false;
+        for (int i = 0; i < 120 && !(climbed && !hang->IsActive()); ++i) {
+            world.Step(1.0f / 60.0f);
+            climbed = climbed || hang->IsActive();
+            played = played || InState(player, "Climb");
+        }
+        Key(SDL_SCANCODE_W, false);
+        EXPECT_EQ(climbed, c.climbs);
+        EXPECT_EQ(played, c.climbs);
+        EXPECT_FALSE(hang->IsActive());   // the clip's event ended it
+        Seconds(0.3f);
+        EXPECT_NEAR(player.Locomotion()->Position().y, c.climbs ? c.ledge : 0.0f, 0.05f);
+        EXPECT_TRUE(log.Entries().empty()) << Lines(log);
+        world.DestroyImmediate(player.GetSceneObject());
+        for (SceneObject* o : scenery) world.DestroyImmediate(*o);
+    }
 }
 
 TEST_F(AuthoredAbilities, CrouchTogglesAndSprintHoldsAtTheirAuthoredSpeeds)
