@@ -2,7 +2,7 @@
 // clips validate and declare the game's parameters; the player jumps, crouches and sprints from
 // the keyboard with the animation following; a bot falls off an edge in its fall state.
 #include "support/InputEvents.h"
-#include "../../game/GameTestSupport.h"
+#include "../AuthoredCharacterScene.h"
 
 #include "src/character/BaseCharacter.h"
 #include "src/character/CharacterSkin.h"
@@ -40,49 +40,14 @@ using namespace Controller::Character::Abilities;
 
 namespace {
 
-class AuthoredAbilities : public ::testing::Test {
+class AuthoredAbilities : public TestSupport::AuthoredCharacterScene {
 protected:
-    AuthoredAbilities() : store(FIVEFOLD_ASSETS_DIR)
-    {
-        GameTest::RegisterAllTypes();
-        world.AddSystem(animation);
-        world.AddSystem(input);
-        input.LoadLayouts(store);
-    }
-    ~AuthoredAbilities() override
-    {
-        world.RemoveSystem(input);
-        world.RemoveSystem(animation);
-    }
-
-    SceneObject& Box(const Vec3& center, const Vec3& size)
-    {
-        SceneObject& o = world.CreateObject("Box");
-        o.GetTransform().SetPosition(center);
-        o.AddComponent<BoxCollider>().SetSize(size);
-        return o;
-    }
-    BaseCharacter& Spawn(const char* path, const Vec3& at)
-    {
-        const Template* t = store.LoadTemplate(path);
-        EXPECT_NE(t, nullptr);
-        auto* character = world.Instantiate(t->GetRoot(), at, Quat(1, 0, 0, 0)).GetComponent<BaseCharacter>();
-        const Template* skin = store.LoadTemplate("Skins/Models/BlueTrooper");
-        character->SkinHandler()->SetSkin(world.Instantiate(skin->GetRoot()).GetComponent<CharacterSkin>());
-        return *character;
-    }
     void Key(SDL_Scancode code, bool down) { TestSupport::SendKey(input, code, down); }
     void Tap(SDL_Scancode code)
     {
         Key(code, true);
         world.Step(1.0f / 60.0f);
         Key(code, false);
-    }
-    void Seconds(float s)
-    {
-        for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) {
-            world.Step(1.0f / 60.0f);
-        }
     }
     static bool InState(BaseCharacter& c, const char* state)
     {
@@ -96,11 +61,6 @@ protected:
         return std::sqrt(d.x * d.x + d.z * d.z) / seconds;
     }
 
-    World world;
-    PhysicsWorld physics{world};
-    AnimationSystem animation;
-    Input input;
-    AssetStore store;
     Log::ScopedCapture log;
 };
 
