@@ -156,6 +156,20 @@ TEST_F(RagdollTest, AKillingShotDropsTheBodyAlongTheShotAndRevivalStandsItUpAnim
     EXPECT_TRUE(rig.calls.empty());   // bots never touch the camera
 }
 
+TEST_F(RagdollTest, ASkinChangeHandsTheRagdollTheNewSkinsParts)
+{
+    BaseCharacter& bot = Spawn("Characters/Bot", 1);
+    const std::vector<PhysicsBody*> oldBodies = Bodies(bot);
+    CharacterSkin* newSkin =
+        world.Instantiate(store.LoadTemplate("Skins/Models/BlueHeavy")->GetRoot()).GetComponent<CharacterSkin>();
+    bot.SkinHandler()->SetSkin(newSkin);
+    Kill(bot, Vec3(0, 0, 1));
+    ExpectLimp(bot, true);   // the new skin's parts
+    for (PhysicsBody* body : oldBodies) {
+        EXPECT_TRUE(body->IsKinematic()) << body->GetSceneObject().GetName();
+    }
+}
+
 TEST_F(RagdollTest, AHitWithoutDirectionGoesLimpWithoutAPushAndASecondDeathChangesNothing)
 {
     BaseCharacter& bot = Spawn("Characters/Bot", 1);
