@@ -1,6 +1,8 @@
 #include "src/game/GameTypes.h"
 
 #include "src/character/BaseCharacter.h"
+#include "src/character/CharacterFootEffects.h"
+#include "engine/audio/AudioSource.h"
 #include "src/character/CharacterSkin.h"
 #include "src/character/DamageData.h"
 #include "src/character/Health.h"
@@ -71,6 +73,14 @@ void RegisterCharacterTypes(Engine::TypeRegistry& r)
         .Field("m_InitiatingDamageMultiplier", &CharacterDamageProcessor::m_InitiatingDamageMultiplier);
     r.Component<CharacterSkin>("CharacterSkin");
     r.Component<CharacterSkinHandler>("CharacterSkinHandler").Field("m_SkinParent", &CharacterSkinHandler::m_SkinParent);
+    r.Component<CharacterFootEffects>("CharacterFootEffects")
+        .Field("m_MoveDirectionFrameCount", &CharacterFootEffects::m_MoveDirectionFrameCount)
+        .Field("m_AudioSource", &CharacterFootEffects::m_AudioSource)
+        .Field("m_StepClips", &CharacterFootEffects::m_StepClips)
+        .Field("m_LandClips", &CharacterFootEffects::m_LandClips)
+        .Field("m_WalkSpreadDistance", &CharacterFootEffects::m_WalkSpreadDistance)
+        .Field("m_RunSpreadDistance", &CharacterFootEffects::m_RunSpreadDistance)
+        .Field("m_CrouchSpreadDistance", &CharacterFootEffects::m_CrouchSpreadDistance);
 }
 
 void RegisterFlowTypes(Engine::TypeRegistry& r)

@@ -135,27 +135,37 @@ Buffer Reload()
     return b;
 }
 
-Buffer Footstep()
+// A footfall: a soft scuff and a low knock. The variants differ in grit and weight, so a run
+// of steps does not sound like one sample repeated.
+Buffer FootstepWith(std::uint32_t seed, float scuff, float knock, float knockEnd)
 {
     Buffer b(0.16f);
-    b.Mix(NoiseBurst(0.16f, 0xF007u, 1800.0f, 400.0f, 0.02f, 0.003f, 0.03f), 0.0f, 1.0f);
-    b.Mix(Thump(0.1f, 110.0f, 70.0f, 0.02f, 0.025f), 0.0f, 0.6f);
+    b.Mix(NoiseBurst(0.16f, seed, scuff, 400.0f, 0.02f, 0.003f, 0.03f), 0.0f, 1.0f);
+    b.Mix(Thump(0.1f, knock, knockEnd, 0.02f, 0.025f), 0.0f, 0.6f);
     b.FadeEdges(0.002f);
     b.Normalize(0.5f);
     return b;
 }
 
-Buffer Land()
+Buffer Footstep() { return FootstepWith(0xF007u, 1800.0f, 110.0f, 70.0f); }
+Buffer Footstep2() { return FootstepWith(0xF008u, 2200.0f, 100.0f, 64.0f); }
+Buffer Footstep3() { return FootstepWith(0xF009u, 1500.0f, 122.0f, 78.0f); }
+
+// Both feet coming down after a fall: a heavier thump with grit on top.
+Buffer LandWith(std::uint32_t seed, float thump, float thumpEnd)
 {
     Buffer b(0.35f);
-    b.Mix(NoiseBurst(0.35f, 0x1A4Du, 1400.0f, 200.0f, 0.04f, 0.004f, 0.07f), 0.0f, 1.0f);
-    b.Mix(Thump(0.3f, 95.0f, 40.0f, 0.05f, 0.08f), 0.0f, 1.0f);
-    b.Mix(NoiseBurst(0.1f, 0x1A4Eu, 3000.0f, 1500.0f, 0.02f, 0.002f, 0.015f), 0.02f, 0.2f);  // grit
+    b.Mix(NoiseBurst(0.35f, seed, 1400.0f, 200.0f, 0.04f, 0.004f, 0.07f), 0.0f, 1.0f);
+    b.Mix(Thump(0.3f, thump, thumpEnd, 0.05f, 0.08f), 0.0f, 1.0f);
+    b.Mix(NoiseBurst(0.1f, seed + 1u, 3000.0f, 1500.0f, 0.02f, 0.002f, 0.015f), 0.02f, 0.2f);  // grit
     b.Saturate(1.5f);
     b.FadeEdges(0.002f);
     b.Normalize(0.7f);
     return b;
 }
+
+Buffer Land() { return LandWith(0x1A4Du, 95.0f, 40.0f); }
+Buffer Land2() { return LandWith(0x1B5Du, 85.0f, 36.0f); }
 
 Buffer Hurt()
 {
@@ -197,7 +207,8 @@ const std::vector<Recipe>& Recipes()
     static const std::vector<Recipe> recipes = {
         {"Shot", Shot},         {"DryFire", DryFire}, {"Reload", Reload}, {"Footstep", Footstep},
         {"Land", Land},         {"Hurt", Hurt},       {"Death", Death},   {"UIClick", UiClick},
-        {"ShotgunShot", ShotgunShot}, {"ShellInsert", ShellInsert},
+        {"ShotgunShot", ShotgunShot}, {"ShellInsert", ShellInsert}, {"Footstep2", Footstep2},
+        {"Footstep3", Footstep3},     {"Land2", Land2},
     };
     return recipes;
 }

@@ -17,7 +17,7 @@ namespace Engine {
 namespace {
 
 // The game's clips, as the build's synthesizer writes them.
-const char* const GameSounds[] = {"Shot", "DryFire", "Reload", "Footstep", "Land", "Hurt", "Death", "UIClick", "ShotgunShot", "ShellInsert"};
+const char* const GameSounds[] = {"Shot", "DryFire", "Reload", "Footstep", "Land", "Hurt", "Death", "UIClick", "ShotgunShot", "ShellInsert", "Footstep2", "Footstep3", "Land2"};
 
 void PlayEverything(AudioSource& source)
 {

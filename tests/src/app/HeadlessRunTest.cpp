@@ -444,41 +444,62 @@ TEST_F(HeadlessRun, ArgumentsAfterADoubleDashAreLeftToTheGame)
         << errors;
 }
 
-TEST_F(HeadlessRun, AReplayedCrouchShowsInTheStateFile)
+// A recording for --replay: one recorded frame gives the header (the names of the input map),
+// then `frames` frames whose values `press` sets by name ("Vertical" is an axis; a button held
+// and pressed reads 3).
+void WriteReplay(const fs::path& recording, const std::string& dataArgs, int frames,
+                 const std::function<void(int frame, const std::function<void(const std::string&, int)>& set)>& press)
 {
-    // Record one frame for the header (the names of the input map), then write frames that
-    // press Crouch once the first round is under way.
-    const fs::path recording = dir / "r.rec";
-    const fs::path state = dir / "s.json";
-    const std::string data = " --data-dir \"" + (dir / "data").string() + "\"";
-    ASSERT_EQ(RunGame("-batchmode --frames 1 --record \"" + recording.string() + "\"" + data), 0);
+    ASSERT_EQ(RunGame("-batchmode --frames 1 --record \"" + recording.string() + "\"" + dataArgs), 0);
     std::ifstream in(recording);
     std::string header, line;
     std::getline(in, line);
     header += line + "\n";
     std::size_t counts[4] = {};
-    std::size_t crouch = SIZE_MAX;   // among the platform buttons
+    std::vector<std::string> names[4];
     for (std::size_t section = 0; section < 4 && std::getline(in, line); ++section) {
         header += line + "\n";
         counts[section] = std::stoul(line.substr(line.find(' ') + 1));
         for (std::size_t i = 0; i < counts[section] && std::getline(in, line); ++i) {
             header += line + "\n";
-            if (section == 1 && line == "Crouch") crouch = i;
+            names[section].push_back(line);
         }
     }
-    ASSERT_NE(crouch, SIZE_MAX) << "the input map has a Crouch button";
+    // Values in the order: platform axes, touch axes, platform buttons, touch buttons.
     const std::size_t axes = counts[0] + counts[2];
     const std::size_t values = axes + counts[1] + counts[3];
-    {
-        std::ofstream out(recording, std::ios::trunc);
-        out << header << "frames\n";
-        for (int frame = 0; frame < 620; ++frame) {
-            for (std::size_t v = 0; v < values; ++v) {
-                out << (v ? " " : "") << (frame == 600 && v == axes + crouch ? 3 : 0);   // held and pressed
-            }
-            out << "\n";
+    const auto indexOf = [&](const std::string& name) {
+        for (std::size_t i = 0; i < counts[0]; ++i) {
+            if (names[0][i] == name) return i;
         }
+        for (std::size_t i = 0; i < counts[1]; ++i) {
+            if (names[1][i] == name) return axes + i;
+        }
+        ADD_FAILURE() << "the input map has no platform input " << name;
+        return values;
+    };
+    std::ofstream out(recording, std::ios::trunc);
+    out << header << "frames\n";
+    std::vector<int> v(values + 1);
+    for (int frame = 0; frame < frames; ++frame) {
+        std::fill(v.begin(), v.end(), 0);
+        press(frame, [&](const std::string& name, int value) { v[indexOf(name)] = value; });
+        for (std::size_t i = 0; i < values; ++i) {
+            out << (i ? " " : "") << v[i];
+        }
+        out << "\n";
     }
+}
+
+TEST_F(HeadlessRun, AReplayedCrouchShowsInTheStateFile)
+{
+    const fs::path recording = dir / "r.rec";
+    const fs::path state = dir / "s.json";
+    const std::string data = " --data-dir \"" + (dir / "data").string() + "\"";
+    // Crouch pressed once the first round is under way.
+    WriteReplay(recording, data, 620, [](int frame, const auto& set) {
+        if (frame == 600) set("Crouch", 3);
+    });
     ASSERT_EQ(RunGame("-batchmode --seed 2 --frames 620 --replay \"" + recording.string() + "\" --state \"" +
                       state.string() + "\"" + data),
               0);
@@ -489,4 +510,37 @@ TEST_F(HeadlessRun, AReplayedCrouchShowsInTheStateFile)
     // Auto-shooting may be active too, when an enemy happens to be under the crosshair.
     const auto& abilities = snapshot["characters"][0]["abilities"];
     EXPECT_NE(std::find(abilities.begin(), abilities.end(), "HeightChange"), abilities.end()) << abilities;
+}
+
+TEST_F(HeadlessRun, AReplayThatRunsAndJumpsAtTheLookoutEndsOnTopAndTracesTheClimb)
+{
+    const fs::path recording = dir / "r.rec";
+    const fs::path state = dir / "s.json";
+    const fs::path trace = dir / "t.json";
+    const std::string data = " --data-dir \"" + (dir / "data").string() + "\"";
+    // Once the round runs: forward from the spawn up to the lookout's wall, then a jump there.
+    WriteReplay(recording, data, 1000, [](int frame, const auto& set) {
+        if (frame >= 600 && frame < 800) set("Vertical", 1);
+        if (frame == 820) set("Jump", 3);
+    });
+    ASSERT_EQ(RunGame("-batchmode --seed 2 --frames 1000 --replay \"" + recording.string() + "\" --state \"" +
+                      state.string() + "\" --trace \"" + trace.string() + "\"" + data),
+              0);
+    std::ifstream stateIn(state);
+    const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
+    ASSERT_FALSE(snapshot.is_discarded());
+    const auto& player = snapshot["characters"][0];
+    ASSERT_EQ(player["actorId"], 0);
+    EXPECT_NEAR(player["position"][1].get<double>(), 2.0, 0.05);   // on the lookout's top
+
+    std::ifstream traceIn(trace);
+    std::vector<bool> climbs;   // the player's Hang starts (true) and stops (false), in order
+    for (std::string line; std::getline(traceIn, line);) {
+        const auto record = nlohmann::json::parse(line, nullptr, false);
+        if (!record.is_discarded() && record["name"] == "OnCharacterAbilityActive" && record["scope"] == "Player" &&
+            record["args"][0]["type"] == "Hang") {
+            climbs.push_back(record["args"][1].get<bool>());
+        }
+    }
+    EXPECT_EQ(climbs, (std::vector<bool>{true, false}));
 }

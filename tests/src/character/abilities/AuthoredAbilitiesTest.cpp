@@ -2,7 +2,7 @@
 // clips validate and declare the game's parameters; the player jumps, crouches and sprints from
 // the keyboard with the animation following; a bot falls off an edge in its fall state.
 #include "support/InputEvents.h"
-#include "../../game/GameTestSupport.h"
+#include "../AuthoredCharacterScene.h"
 
 #include "src/character/BaseCharacter.h"
 #include "src/character/CharacterSkin.h"
@@ -40,48 +40,14 @@ using namespace Controller::Character::Abilities;
 
 namespace {
 
-class AuthoredAbilities : public ::testing::Test {
+class AuthoredAbilities : public TestSupport::AuthoredCharacterScene {
 protected:
-    AuthoredAbilities() : store(FIVEFOLD_ASSETS_DIR)
-    {
-        GameTest::RegisterAllTypes();
-        world.AddSystem(animation);
-        world.AddSystem(input);
-        input.LoadLayouts(store);
-    }
-    ~AuthoredAbilities() override
-    {
-        world.RemoveSystem(input);
-        world.RemoveSystem(animation);
-    }
-
-    void Box(const Vec3& center, const Vec3& size)
-    {
-        SceneObject& o = world.CreateObject("Box");
-        o.GetTransform().SetPosition(center);
-        o.AddComponent<BoxCollider>().SetSize(size);
-    }
-    BaseCharacter& Spawn(const char* path, const Vec3& at)
-    {
-        const Template* t = store.LoadTemplate(path);
-        EXPECT_NE(t, nullptr);
-        auto* character = world.Instantiate(t->GetRoot(), at, Quat(1, 0, 0, 0)).GetComponent<BaseCharacter>();
-        const Template* skin = store.LoadTemplate("Skins/Models/BlueTrooper");
-        character->SkinHandler()->SetSkin(world.Instantiate(skin->GetRoot()).GetComponent<CharacterSkin>());
-        return *character;
-    }
     void Key(SDL_Scancode code, bool down) { TestSupport::SendKey(input, code, down); }
     void Tap(SDL_Scancode code)
     {
         Key(code, true);
         world.Step(1.0f / 60.0f);
         Key(code, false);
-    }
-    void Seconds(float s)
-    {
-        for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) {
-            world.Step(1.0f / 60.0f);
-        }
     }
     static bool InState(BaseCharacter& c, const char* state)
     {
@@ -95,11 +61,6 @@ protected:
         return std::sqrt(d.x * d.x + d.z * d.z) / seconds;
     }
 
-    World world;
-    PhysicsWorld physics{world};
-    AnimationSystem animation;
-    Input input;
-    AssetStore store;
     Log::ScopedCapture log;
 };
 
@@ -203,6 +164,41 @@ TEST_F(AuthoredAbilities, ThePlayerJumpsFromTheKeyboardAndTheAnimationFollows)
     EXPECT_FALSE(InState(player, "Jump"));
     EXPECT_FALSE(InState(player, "Fall"));
     EXPECT_TRUE(log.Entries().empty()) << Lines(log);
+}
+
+TEST_F(AuthoredAbilities, ThePlayerJumpingAtATwoMetreLedgeClimbsItWithTheClimbClip)
+{
+    const struct {
+        float ledge;
+        bool climbs;
+    } cases[] = {{2.0f, true}, {1.7f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ledge);
+        SceneObject* scenery[] = {&Box({0, -0.5f, 0}, {40, 1, 40}),
+                                  &Box({0, c.ledge * 0.5f, 2.5f}, {6, c.ledge, 4})};   // its face at z = 0.5
+        BaseCharacter& player = Spawn("Characters/Player", {0, 0, 0});
+        Hang* hang = player.GetSceneObject().GetComponent<CharacterAbilities>()->GetAbility<Hang>();
+        Seconds(0.3f);
+        Key(SDL_SCANCODE_W, true);
+        Seconds(0.4f);   // up against the wall
+        Tap(SDL_SCANCODE_SPACE);
+        bool climbed = false;
+        bool played = false;
+        for (int i = 0; i < 120 && !(climbed && !hang->IsActive()); ++i) {
+            world.Step(1.0f / 60.0f);
+            climbed = climbed || hang->IsActive();
+            played = played || InState(player, "Climb");
+        }
+        Key(SDL_SCANCODE_W, false);
+        EXPECT_EQ(climbed, c.climbs);
+        EXPECT_EQ(played, c.climbs);
+        EXPECT_FALSE(hang->IsActive());   // the clip's event ended it
+        Seconds(0.3f);
+        EXPECT_NEAR(player.Locomotion()->Position().y, c.climbs ? c.ledge : 0.0f, 0.05f);
+        EXPECT_TRUE(log.Entries().empty()) << Lines(log);
+        world.DestroyImmediate(player.GetSceneObject());
+        for (SceneObject* o : scenery) world.DestroyImmediate(*o);
+    }
 }
 
 TEST_F(AuthoredAbilities, CrouchTogglesAndSprintHoldsAtTheirAuthoredSpeeds)

@@ -1,6 +1,6 @@
 // The ragdoll on the authored templates and skins: going limp on a killing hit, the push, the
 // swap of hit colliders, revival, and the local player's camera.
-#include "../../game/GameTestSupport.h"
+#include "../AuthoredCharacterScene.h"
 
 #include "src/character/BaseCharacter.h"
 #include "src/character/CameraRig.h"
@@ -50,34 +50,25 @@ public:
     std::span<const HumanBone> FirstPersonHiddenBones() const override { return {}; }
 };
 
-class RagdollTest : public ::testing::Test {
+class RagdollTest : public TestSupport::AuthoredCharacterScene {
 protected:
-    RagdollTest() : store(FIVEFOLD_ASSETS_DIR)
+    RagdollTest()
     {
-        GameTest::RegisterAllTypes();
-        world.AddSystem(animation);
-        SceneObject& ground = world.CreateObject("Ground");
-        ground.GetTransform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+        Box({0, -0.5f, 0}, {40, 1, 40});
         ICameraRig::Register(&rig);
     }
     ~RagdollTest() override
     {
         ICameraRig::Unregister(&rig);
         PlayerCharacter::ResetLocal();
-        world.RemoveSystem(animation);
     }
 
     BaseCharacter& Spawn(const char* path, int actorId)
     {
-        const Template* t = store.LoadTemplate(path);
-        EXPECT_NE(t, nullptr);
-        auto* character = world.Instantiate(t->GetRoot(), Vec3(0.0f), Quat(1, 0, 0, 0)).GetComponent<BaseCharacter>();
-        character->Initialize(actorId);
-        const Template* skin = store.LoadTemplate("Skins/Models/RedScout");
-        character->SkinHandler()->SetSkin(world.Instantiate(skin->GetRoot()).GetComponent<CharacterSkin>());
+        BaseCharacter& character = AuthoredCharacterScene::Spawn(path, Vec3(0.0f), "Skins/Models/RedScout");
+        character.Initialize(actorId);
         Seconds(0.2f);
-        return *character;
+        return character;
     }
     void Kill(BaseCharacter& c, const Vec3& direction)
     {
@@ -85,12 +76,6 @@ protected:
         d.SetDamage(1000, Vec3(0, 1.5f, -5), direction, nullptr, nullptr, HitCollider(c), c.Health());
         d.HitPoint = Vec3(0, 1.4f, -0.3f);   // the chest, from the front
         c.Health()->ApplyDamage(d);
-    }
-    void Seconds(float s)
-    {
-        for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) {
-            world.Step(1.0f / 60.0f);
-        }
     }
     static Ragdoll& RagdollOf(BaseCharacter& c) { return *c.Abilities()->GetAbility<Ragdoll>(); }
     static Collider* HitCollider(BaseCharacter& c) { return c.Locomotion()->Colliders()[0].Get(); }
@@ -121,10 +106,6 @@ protected:
     }
     PhysicsBody* Pelvis(BaseCharacter& c) { return Bodies(c).front(); }
 
-    World world;
-    PhysicsWorld physics{world};
-    AnimationSystem animation;
-    AssetStore store;
     RecordingRig rig;
 };
 
@@ -173,6 +154,20 @@ TEST_F(RagdollTest, AKillingShotDropsTheBodyAlongTheShotAndRevivalStandsItUpAnim
     Seconds(0.1f);
     EXPECT_EQ(Pelvis(bot)->GetTransform().GetLocalPosition(), restPelvis);   // the animated pose again
     EXPECT_TRUE(rig.calls.empty());   // bots never touch the camera
+}
+
+TEST_F(RagdollTest, ASkinChangeHandsTheRagdollTheNewSkinsParts)
+{
+    BaseCharacter& bot = Spawn("Characters/Bot", 1);
+    const std::vector<PhysicsBody*> oldBodies = Bodies(bot);
+    CharacterSkin* newSkin =
+        world.Instantiate(store.LoadTemplate("Skins/Models/BlueHeavy")->GetRoot()).GetComponent<CharacterSkin>();
+    bot.SkinHandler()->SetSkin(newSkin);
+    Kill(bot, Vec3(0, 0, 1));
+    ExpectLimp(bot, true);   // the new skin's parts
+    for (PhysicsBody* body : oldBodies) {
+        EXPECT_TRUE(body->IsKinematic()) << body->GetSceneObject().GetName();
+    }
 }
 
 TEST_F(RagdollTest, AHitWithoutDirectionGoesLimpWithoutAPushAndASecondDeathChangesNothing)
