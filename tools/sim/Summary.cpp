@@ -392,7 +392,7 @@ bool Summary::Merge(const Summary& other, std::string& error)
 {
     // The seed range and the shard differ between shards by design; the rest must agree.
     const auto comparable = [](json o) {
-        for (const char* key : {"seed", "matches", "shard", "jobs"}) {
+        for (const char* key : {"seed", "matches", "shard", "jobs", "interrupted"}) {
             o.erase(key);
         }
         return o;
