@@ -233,9 +233,13 @@ std::string HeatMap(const std::string& map, const json& tally, const MapOutline*
         body += fmt::format("<path class=\"mark\" d=\"M{:.1f} {:.1f} l8 8 m0 -8 l-8 8\" stroke=\"#1060ff\" stroke-width=\"2.5\"><title>stuck (seed {})</title></path>\n",
                             x - 4, y - 4, p[0].get<std::uint64_t>());
     }
+    // A 10 m scale bar in the lower left corner.
+    body += fmt::format("<path d=\"M{0:.1f} {1:.1f} h{2:.1f}\" stroke=\"#222\" stroke-width=\"2\"/>"
+                        "<text x=\"{0:.1f}\" y=\"{3:.1f}\">10 m</text>\n",
+                        16.0, height - 14.0, 10.0 * scale, height - 18.0);
     const std::size_t points = deaths.size() + stuck.size();
     std::string out = OpenChart(fmt::format("heat-map-{}", index), width, height, points,
-                                fmt::format("{}: {} deaths (red, by {:g} m cell) and {} stuck positions (blue crosses)",
+                                fmt::format("{}: {} deaths (red, by {:g} m cell) and {} stuck positions (blue crosses), north up",
                                             map, deaths.size(), HeatCell, stuck.size()));
     return out + body + CloseChart(points);
 }

@@ -1,7 +1,7 @@
 // fivefold-sim end to end: with a stand-in game (data/fake-game.sh) a match process that dies is
 // reported with its seed while the run goes on, shards merged equal the whole run; with the real
-// game a short run adds up what the game's --result files hold; the report passes a real
-// headless browser.
+// game a short run adds up what the game's --result files hold, and the game refuses a --result
+// it cannot write.
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +150,26 @@ TEST(SimRun, RealMatchesAddUpTheirResultFiles)
     const json& b = match["teams"][1];
     const json expected = a["score"] == b["score"] ? json(nullptr) : a["score"] > b["score"] ? a["teamId"] : b["teamId"];
     EXPECT_EQ(match["winnerTeamId"], expected);
+}
+
+// A result file the game could not write, or one that is another output, is refused before the
+// run starts (nothing is played to be lost at the end).
+TEST(SimRun, TheGameRefusesAResultFileBeforeTheRun)
+{
+    TestSupport::TempDir dir;
+    const std::string game = std::string(FIVEFOLD_BIN_DIR) + "/fivefold -batchmode -nographics --matches 1 --data-dir " + (dir / "data");
+    struct Case {
+        std::string arguments;
+        std::string error;
+    };
+    for (const Case& c : {Case{"--result " + (dir / "none/r.json"), "--result: the folder '" + (dir / "none") + "' does not exist"},
+                          Case{"--result " + (dir / "r.json") + " --state " + (dir / "r.json"),
+                               "--result: '" + (dir / "r.json") + "' is also the --state file"},
+                          Case{"--result", "--result needs a file"}}) {
+        std::string errors;
+        EXPECT_EQ(RunCommand(game + " " + c.arguments + " > /dev/null", dir, &errors), 2) << c.arguments;
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
 }
 
 } // namespace
