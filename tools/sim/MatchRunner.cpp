@@ -24,8 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Starts `argv` with stdout and stderr sent to the files named; -1 when it cannot start.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& stdoutPath, const std::string& stderrPath)
+// Starts `argv` with stdout and stderr sent to the files named; -1 with `error` set (an errno
+// value) when it cannot start.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& stdoutPath, const std::string& stderrPath,
+            int& error)
 {
     std::vector<std::string> args = arguments;
     std::vector<char*> argv;
@@ -39,7 +41,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& stdout
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    error = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     return error == 0 ? pid : -1;
 }
@@ -92,11 +94,12 @@ void MatchRunner::Run(const std::vector<std::uint64_t>& seeds, const std::functi
                                           "--matches", "1", "--result", (dir / "result.json").string(),
                                           "--data-dir", (dir / "data").string()};
             args.insert(args.end(), m_options.gameOptions.begin(), m_options.gameOptions.end());
-            const pid_t pid = Spawn(args, (dir / "stdout.txt").string(), (dir / "stderr.txt").string());
+            int error = 0;
+            const pid_t pid = Spawn(args, (dir / "stdout.txt").string(), (dir / "stderr.txt").string(), error);
             if (pid < 0) {
                 MatchOutcome outcome;
                 outcome.seed = seed;
-                outcome.failure = {seed, "spawn", errno, "the game could not be started: " + std::string(std::strerror(errno))};
+                outcome.failure = {seed, "spawn", error, "the game could not be started: " + std::string(std::strerror(error))};
                 onDone(outcome);
                 continue;
             }
@@ -173,7 +176,8 @@ void MatchRunner::Run(const std::vector<std::uint64_t>& seeds, const std::functi
 std::string GameHelpText(const std::string& game, const std::string& workDir)
 {
     const fs::path out = fs::path(workDir) / "game-help.txt";
-    const pid_t pid = Spawn({game, "--help"}, out.string(), "/dev/null");
+    int error = 0;
+    const pid_t pid = Spawn({game, "--help"}, out.string(), "/dev/null", error);
     if (pid < 0) {
         return "";
     }

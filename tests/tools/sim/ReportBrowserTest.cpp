@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include <sys/wait.h>
@@ -65,9 +64,9 @@ TEST(SimReport, LoadsInAHeadlessBrowserWithEveryChartDrawn)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the browser failed: " << command;
     std::ifstream in(dom);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::smatch body;
-    ASSERT_TRUE(std::regex_search(text, body, std::regex("<body[^>]*>"))) << text.substr(0, 500);
-    const std::string tag = body.str();
+    const std::size_t start = text.find("<body");
+    ASSERT_NE(start, std::string::npos) << text.substr(0, 500);
+    const std::string tag = text.substr(start, text.find('>', start) - start + 1);
     // Win rate, round length, weapons and one heat map per map: five charts, all with data.
     EXPECT_NE(tag.find("data-charts=\"5\""), std::string::npos) << tag;
     EXPECT_NE(tag.find("data-charts-drawn=\"5/5\""), std::string::npos) << tag;

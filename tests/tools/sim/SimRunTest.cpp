@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include <sys/wait.h>
@@ -74,7 +73,11 @@ TEST(SimRun, AMatchProcessThatDiesIsReportedWithItsSeedAndTheRunGoesOn)
         << errors;
     EXPECT_TRUE(fs::exists(dir / "work/12/stderr.txt")) << "a failed match keeps its files";
     EXPECT_FALSE(fs::exists(dir / "work/11")) << "a match that worked leaves nothing behind";
-    EXPECT_TRUE(std::regex_search(errors, std::regex("6/6 matches, [0-9.]+ matches/s, done in [0-9]+ s, 2 failed"))) << errors;
+    const std::size_t last = errors.find("fivefold-sim: 6/6 matches, ");
+    ASSERT_NE(last, std::string::npos) << errors;
+    const std::string line = errors.substr(last, errors.find('\n', last) - last);
+    EXPECT_NE(line.find(" matches/s, done in "), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 10), ", 2 failed") << line;
     EXPECT_TRUE(fs::exists(dir / "run.html"));
 }
 
@@ -124,6 +127,8 @@ TEST(SimRun, RealMatchesAddUpTheirResultFiles)
     EXPECT_EQ(decided, 2) << "every match is won or drawn";
     EXPECT_GE(s["overall"]["rounds"]["count"].get<int>(), 10);
     EXPECT_GT(s["peakMemoryKb"]["max"].get<int>(), 1000);
+    // Two processes of one game: the later seed's peak is the earlier one's, give or take.
+    EXPECT_NEAR(s["peakMemoryKb"]["growth"].get<double>(), 1.0, 0.25);
     EXPECT_EQ(s["options"]["weapon"], "Shotgun");
     EXPECT_NE(errors.find("the game takes no --weapon yet"), std::string::npos) << errors;
 
