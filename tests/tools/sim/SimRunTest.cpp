@@ -1,5 +1,6 @@
-// fivefold-sim end to end: with a stand-in game (data/fake-game.sh) a match process that dies is
-// reported with its seed while the run goes on, shards merged equal the whole run; with the real
+// fivefold-sim end to end: with a stand-in game (data/fake-game.sh) a match process that dies,
+// fails or hangs is reported with its seed while the run goes on, shards merged equal the whole
+// run, and a stopped run writes what finished; with the real
 // game a short run adds up what the game's --result files hold, and the game refuses a --result
 // it cannot write.
 #include "support/TempDir.h"
@@ -12,7 +13,17 @@
 #include <fstream>
 #include <string>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -53,15 +64,16 @@ TEST(SimRun, AMatchProcessThatDiesIsReportedWithItsSeedAndTheRunGoesOn)
 {
     TestSupport::TempDir dir;
     std::string errors;
-    const int status = RunCommand("env FAKE_CRASH_SEED=12 FAKE_FAIL_SEED=14 " + Sim + " --game " + FakeGame +
-                               " --matches 6 --seed 10 --jobs 3 --work " + (dir / "work") + " -o " + (dir / "run.json"),
-                           dir, &errors);
+    const int status = RunCommand("env FAKE_CRASH_SEED=12 FAKE_FAIL_SEED=14 FAKE_HANG_SEED=15 " + Sim + " --game " + FakeGame +
+                                      " --matches 6 --seed 10 --jobs 3 --timeout 1 --work " + (dir / "work") + " -o " +
+                                      (dir / "run.json"),
+                                  dir, &errors);
     EXPECT_EQ(status, 1) << "a failed match makes the run's status 1\n" << errors;
     const json s = Read(dir / "run.json");
     ASSERT_TRUE(s.is_object()) << errors;
     EXPECT_EQ(s["seeds"], json({10, 11, 12, 13, 14, 15}));
-    EXPECT_EQ(s["overall"]["matches"], 4) << "every other seed still played";
-    ASSERT_EQ(s["crashes"].size(), 2u);
+    EXPECT_EQ(s["overall"]["matches"], 3) << "every other seed still played";
+    ASSERT_EQ(s["crashes"].size(), 3u);
     EXPECT_EQ(s["crashes"][0]["seed"], 12);
     EXPECT_EQ(s["crashes"][0]["kind"], "crash");
     EXPECT_EQ(s["crashes"][0]["code"], 11);
@@ -69,6 +81,7 @@ TEST(SimRun, AMatchProcessThatDiesIsReportedWithItsSeedAndTheRunGoesOn)
     EXPECT_EQ(s["crashes"][1]["seed"], 14);
     EXPECT_EQ(s["crashes"][1]["kind"], "exit");
     EXPECT_EQ(s["crashes"][1]["reason"], "exit status 4: fivefold: the map did not load (see above)");
+    EXPECT_EQ(s["crashes"][2], json::parse(R"({"seed": 15, "kind": "timeout", "code": 9, "reason": "no result after 1 s: killed"})"));
     EXPECT_NE(errors.find("seed 12 failed (crash): killed by SIGSEGV; its log: " + (dir / "work/12/stderr.txt")), std::string::npos)
         << errors;
     EXPECT_TRUE(fs::exists(dir / "work/12/stderr.txt")) << "a failed match keeps its files";
@@ -77,7 +90,7 @@ TEST(SimRun, AMatchProcessThatDiesIsReportedWithItsSeedAndTheRunGoesOn)
     ASSERT_NE(last, std::string::npos) << errors;
     const std::string line = errors.substr(last, errors.find('\n', last) - last);
     EXPECT_NE(line.find(" matches/s, done in "), std::string::npos) << line;
-    EXPECT_EQ(line.substr(line.size() - 10), ", 2 failed") << line;
+    EXPECT_EQ(line.substr(line.size() - 10), ", 3 failed") << line;
     EXPECT_TRUE(fs::exists(dir / "run.html"));
 }
 
@@ -175,6 +188,47 @@ TEST(SimRun, TheGameRefusesAResultFileBeforeTheRun)
         EXPECT_EQ(RunCommand(game + " " + c.arguments + " > /dev/null", dir, &errors), 2) << c.arguments;
         EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
     }
+}
+
+// SIGTERM (or Ctrl-C) stops a run: no new match starts, the running one finishes and counts, and
+// the summary of what finished is written with the run marked interrupted.
+TEST(SimRun, AStoppedRunWritesWhatFinished)
+{
+    TestSupport::TempDir dir;
+    std::vector<std::string> args{Sim, "--game", FakeGame, "--matches", "10", "--seed", "20", "--jobs", "1",
+                                  "--work", dir / "work", "-o", dir / "stopped.json"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment{"FAKE_SLOW_SEED=20"};
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (dir / "sim-stderr.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    pid_t sim = -1;
+    ASSERT_EQ(posix_spawn(&sim, argv[0], &files, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    // The first match's folder exists once its process is being started; it runs for a second.
+    for (int i = 0; i < 30000 && !fs::exists(dir / "work/20"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(fs::exists(dir / "work/20"));
+    ::kill(sim, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(sim, &status, 0), sim);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const json s = Read(dir / "stopped.json");
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["options"]["interrupted"], true);
+    ASSERT_FALSE(s["seeds"].empty());
+    EXPECT_EQ(s["seeds"][0], 20) << "the running match finished and counts";
+    EXPECT_LT(s["seeds"].size(), 10u) << "no match started after the signal";
+    EXPECT_EQ(s["overall"]["matches"], s["seeds"].size());
+    EXPECT_TRUE(s["crashes"].empty());
 }
 
 } // namespace
