@@ -41,7 +41,7 @@ using Controller::Items::ItemModel;
 constexpr std::size_t ReservedRounds = 64;
 constexpr std::size_t ReservedKills = 512;
 constexpr std::size_t ReservedWeapons = 16;
-constexpr std::size_t ReservedClips = 32;
+constexpr std::size_t ReservedClips = 32;   // firearms in one round: two slots of ten fighters, and spares
 
 const Game::RoundMode* CurrentMode()
 {
@@ -230,6 +230,9 @@ void MatchResultRecorder::OnRoundStarted(const std::shared_ptr<Game::Round>& rou
     m_round = round;
     m_roundStart = Engine::Time::Now();
     m_eliminationTime = -1.0;
+    // Only this round's firearms are looked up from now on, which keeps the table within its
+    // reserve; a firearm's first shot is still told by its firing flag.
+    m_clips.clear();
     Match& match = m_matches.back();
     match.rounds.push_back({});
     match.rounds.back().index = round->Index;
