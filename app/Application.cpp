@@ -5,6 +5,7 @@
 #include "EventTrace.h"
 #include "GameSetup.h"
 #include "MatchLimit.h"
+#include "MatchResult.h"
 #include "PointerCapture.h"
 #include "RunSummary.h"
 #include "StateSnapshot.h"
@@ -195,7 +196,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
     Engine::AssetStore::SetMainRoot(options.assetsDir.empty() ? FIVEFOLD_ASSETS_DIR : options.assetsDir);
     RegisterAllTypes();
     ResetDomains();
-    Corekit::Random::Seed(SeedFor(options));
+    const std::uint64_t seed = SeedFor(options);
+    Corekit::Random::Seed(seed);
 
     // Graphics: the window and its renderer outlive the world that draws through them.
     std::unique_ptr<Engine::Window> window;
@@ -283,6 +285,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         MatchLimit matchLimit(options.matches);
         MatchAllocations allocations;
         RunSummary summary;
+        MatchResultRecorder results(seed, &allocations);
         const std::string sceneName = options.scene.empty() ? LaunchScene : options.scene;
         Engine::Scene* scene = scenes.LoadScene(sceneName);
         if (!scene) {
@@ -355,6 +358,9 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             outputsWritten = false;
         }
         if (!options.statePath.empty() && !WriteStateSnapshot(world, options.statePath, &allocations)) {
+            outputsWritten = false;
+        }
+        if (!options.resultPath.empty() && !results.Write(options.resultPath)) {
             outputsWritten = false;
         }
         if (!input.StopRecording()) {

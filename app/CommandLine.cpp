@@ -26,6 +26,7 @@ const char* UsageText()
            "  --validate [DIR]     check every asset, template and scene under DIR and exit\n"
            "  --trace FILE         write one JSON line per event raised on the game's event bus\n"
            "  --state FILE         write a JSON snapshot of the match when the run ends\n"
+           "  --result FILE        write a JSON record of each match played (rounds, kills, shots, damage)\n"
            "  --matches N          exit after the N-th decided match (once the next frame ran)\n"
            "  --record FILE        record this run's input\n"
            "  --replay FILE        play a recorded input back as this run's input\n"
@@ -36,12 +37,12 @@ const char* UsageText()
            "  --touch              show the touch controls and let the mouse act as a finger\n"
            "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
            "\n"
-           "Outputs (trace, state, recording) appear whole when the run ends, or not at all.\n"
+           "Outputs (trace, state, result, recording) appear whole when the run ends, or not at all.\n"
            "A successful headless run ends with one summary line on standard output.\n"
            "\n"
            "Exit status (a failed run says why on its last line of standard error):\n"
            "  0    the run ended: window closed, --frames or --matches reached\n"
-           "  1    an output file (--trace, --state, --record, --screenshot) could not be written\n"
+           "  1    an output file (--trace, --state, --result, --record, --screenshot) could not be written\n"
            "  2    the command line, a file or folder it names, or the display cannot be used\n"
            "  3    assets failed to load during the run\n"
            "  4    the map did not load\n"
@@ -156,10 +157,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             const std::string* v = value("a file name");
             if (!v) return false;
             o.screenshot = *v;
-        } else if (a == "--trace" || a == "--state" || a == "--record" || a == "--replay") {
+        } else if (a == "--trace" || a == "--state" || a == "--result" || a == "--record" || a == "--replay") {
             const std::string* v = value("a file");
             if (!v) return false;
             std::string& target = a == "--trace" ? o.tracePath : a == "--state" ? o.statePath
+                                : a == "--result" ? o.resultPath
                                 : a == "--record" ? o.recordPath : o.replayPath;
             target = *v;
         } else if (a == "--matches") {
@@ -229,7 +231,8 @@ bool CheckPaths(const Options& o, std::string& error)
     }
     // A file the run will write is tried now rather than after a whole match has been played.
     const std::pair<const char*, const std::string*> outputs[] = {
-        {"--screenshot", &o.screenshot}, {"--trace", &o.tracePath}, {"--state", &o.statePath}, {"--record", &o.recordPath}};
+        {"--screenshot", &o.screenshot}, {"--trace", &o.tracePath}, {"--state", &o.statePath},
+        {"--result", &o.resultPath}, {"--record", &o.recordPath}};
     for (const auto& [option, path] : outputs) {
         if (path->empty()) {
             continue;

@@ -23,6 +23,7 @@ struct Options {
     std::string screenshot;        // --screenshot FILE: write the last frame drawn as a PNG
     std::string tracePath;         // --trace FILE: one JSON line per event on the bus
     std::string statePath;         // --state FILE: JSON snapshot of the match at exit
+    std::string resultPath;        // --result FILE: JSON record of every match played
     int matches = 0;               // --matches N: exit after the N-th decided match
     std::string recordPath;        // --record FILE: record the input of this run
     std::string replayPath;        // --replay FILE: play a recorded input back
@@ -40,7 +41,7 @@ struct Options {
 // Returns false with `error` set when the arguments cannot be used.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
 // Checks the files and folders named by `options` before a run starts: the asset folder exists,
-// a replay file can be read, and every output file (screenshot, trace, state, recording) can be
+// a replay file can be read, and every output file (screenshot, trace, state, result, recording) can be
 // written and names neither the replay nor another output. False with `error` set otherwise.
 bool CheckPaths(const Options& options, std::string& error);
 const char* UsageText();

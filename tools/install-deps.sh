@@ -9,7 +9,7 @@ libsdl2-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
 libbullet-dev librecast-dev libopenal-dev libsqlite3-dev
 nlohmann-json3-dev libtweeny-dev libstb-dev libfmt-dev libglm-dev libimgui-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-fonts-dejavu-core xvfb xauth
+fonts-dejavu-core xvfb xauth chromium
 "
 
 missing=""
