@@ -16,6 +16,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/LayerCollisionMatrix.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AdMediation.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
@@ -150,6 +151,16 @@ std::uint64_t SeedFor(const Options& options)
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// F8: the developer's switch between offline and online, to see the no-connection popup come
+// and go while playing.
+void ToggleConnection()
+{
+    using Engine::Device::ReachabilityOverride;
+    const bool online = Engine::Device::GetInternetReachability() != Engine::Device::Reachability::NotReachable;
+    Engine::Device::SetReachabilityOverride(online ? ReachabilityOverride::Offline : ReachabilityOverride::Online);
+    Engine::Log::Info("Developer key: the device is now {}", online ? "offline" : "online");
+}
+
 } // namespace
 
 int Run(const Options& options, const std::vector<std::string>& arguments)
@@ -159,9 +170,11 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
     Engine::Device::SetCommandLine(arguments);
     if (options.offline) {
         Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Offline);
-    } else if (options.online) {
+    } else if (options.online || options.Headless()) {
+        // A headless run does not depend on the host's network: its ads behave alike everywhere.
         Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
     }
+    Engine::Ads::AdMediation::SetOverrides({options.adsFailRate, options.adsLoadSeconds});
     if (!OpenDataDirectory(options)) {
         return 2;
     }
@@ -265,6 +278,9 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                     }
                     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
                         overlay.Toggle();
+                    }
+                    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && e.key.repeat == 0) {
+                        ToggleConnection();
                     }
                     if (!ui.HandleEvent(e)) {
                         input.HandleEvent(e);

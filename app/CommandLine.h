@@ -28,6 +28,8 @@ struct Options {
     std::string replayPath;        // --replay FILE: play a recorded input back
     bool offline = false;          // --offline: report no internet connection
     bool online = false;           // --online: report a connection whatever the OS says
+    std::optional<double> adsFailRate;     // --ads-fail-rate R: share of ad loads that fail (0..1)
+    std::optional<double> adsLoadSeconds;  // --ads-load-seconds S: how long an ad load takes
     std::string programPath;       // argv[0], as invoked: for hints that show a command to run
 
     bool Headless() const { return batchMode || noGraphics; }

@@ -3,6 +3,7 @@
 #include "src/camera/CameraTypes.h"
 #include "src/core/CoreModule.h"
 #include "src/game/GameTypes.h"
+#include "src/services/ServiceTypes.h"
 #include "src/ui/UiTypes.h"
 #include "src/weapons/WeaponTypes.h"
 
@@ -16,6 +17,7 @@ void RegisterAllTypes(Engine::TypeRegistry& registry)
     Core::RegisterCoreTypes(registry);
     Game::RegisterGameTypes(registry);
     Controller::Items::RegisterWeaponTypes(registry);
+    Services::RegisterServiceTypes(registry);
     UI::RegisterUiTypes(registry);
     Controller::Camera::RegisterCameraTypes(registry);
 }

@@ -1,0 +1,107 @@
+# The ad SDKs' keys and unit ids are build settings: read at configure time from a keys file
+# (FIVEFOLD_AD_KEYS_FILE, by default the development keys beside this file), each entry
+# replaceable by a cache value FIVEFOLD_AD_<Name>. Every entry is checked for its form; a
+# malformed one stops the configure step with one line that names the entry and the form, never
+# the value. The values go into one generated source of the build tree (not onto compiler
+# command lines, where build logs would show them).
+#
+#   fivefold_ad_keys(<target>)     adds the generated source to <target>
+#
+# Script mode, for the test of the checks: cmake -DFIVEFOLD_AD_KEYS_FILE=<file> -P AdKeys.cmake
+include_guard(GLOBAL)
+
+set(FIVEFOLD_AD_KEY_NAMES
+    MediationSdkKey InterstitialUnitIdAndroid InterstitialUnitIdIos RewardedUnitIdAndroid RewardedUnitIdIos
+    AttributionApiKey RevenueAppIdAndroid RevenueAppIdIos RevenueAppKey)
+
+# fivefold_check_ad_key(<name> <value> <out: problem text, empty when sound>)
+function(fivefold_check_ad_key name value out)
+    string(LENGTH "${value}" length)
+    set(problem "")
+    if(name STREQUAL "MediationSdkKey")
+        if(NOT (length EQUAL 86 AND value MATCHES "^[A-Za-z0-9_]+$"))
+            set(problem "must be 86 characters: letters of both cases, digits and underscores")
+        endif()
+    elseif(name STREQUAL "InterstitialUnitIdAndroid")
+        if(NOT (length EQUAL 16 AND value MATCHES "^[0-9a-f]+$"))
+            set(problem "must be 16 lower-case hexadecimal characters")
+        endif()
+    elseif(name STREQUAL "AttributionApiKey")
+        if(NOT (length EQUAL 32 AND value MATCHES "^[A-Z0-9]+$"))
+            set(problem "must be 32 characters: upper-case letters and digits")
+        endif()
+    elseif(name STREQUAL "RevenueAppIdAndroid")
+        if(NOT (length EQUAL 6 AND value MATCHES "^[0-9]+$"))
+            set(problem "must be 6 decimal digits")
+        endif()
+    elseif(name STREQUAL "RevenueAppKey")
+        if(NOT (length EQUAL 32 AND value MATCHES "^[0-9a-f]+$"))
+            set(problem "must be 32 lower-case hexadecimal characters")
+        endif()
+    elseif(NOT length EQUAL 0)
+        # The iOS ids and the rewarded units are not configured in this game.
+        set(problem "must be empty")
+    endif()
+    set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
+# Reads and checks every entry into FIVEFOLD_AD_KEY_<Name> (parent scope).
+function(fivefold_read_ad_keys file)
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "Ad keys: the keys file '${file}' does not exist (FIVEFOLD_AD_KEYS_FILE)")
+    endif()
+    file(STRINGS "${file}" lines)
+    set(lineNumber 0)
+    foreach(line IN LISTS lines)
+        math(EXPR lineNumber "${lineNumber} + 1")
+        string(STRIP "${line}" line)
+        if(line STREQUAL "" OR line MATCHES "^#")
+            continue()
+        endif()
+        if(NOT line MATCHES "^([A-Za-z]+)=(.*)$")
+            message(FATAL_ERROR "Ad keys: ${file}:${lineNumber} is not NAME=value")
+        endif()
+        set(name "${CMAKE_MATCH_1}")
+        if(NOT name IN_LIST FIVEFOLD_AD_KEY_NAMES)
+            message(FATAL_ERROR "Ad keys: ${file}:${lineNumber} names '${name}', which is not an ad key")
+        endif()
+        set(value_${name} "${CMAKE_MATCH_2}")
+        set(seen_${name} TRUE)
+    endforeach()
+    foreach(name IN LISTS FIVEFOLD_AD_KEY_NAMES)
+        if(DEFINED FIVEFOLD_AD_${name} AND NOT "${FIVEFOLD_AD_${name}}" STREQUAL "")
+            set(value_${name} "${FIVEFOLD_AD_${name}}")
+            set(where "the cache value FIVEFOLD_AD_${name}")
+        elseif(seen_${name})
+            set(where "${file}")
+        else()
+            message(FATAL_ERROR "Ad keys: ${name} is missing from ${file}")
+        endif()
+        fivefold_check_ad_key(${name} "${value_${name}}" problem)
+        if(problem)
+            message(FATAL_ERROR "Ad keys: ${name} (${where}) ${problem}")
+        endif()
+        set(FIVEFOLD_AD_KEY_${name} "${value_${name}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+function(fivefold_ad_keys target)
+    set(FIVEFOLD_AD_KEYS_FILE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ad-keys.development" CACHE FILEPATH
+        "File with the ad SDK keys of this build (NAME=value lines)")
+    fivefold_read_ad_keys("${FIVEFOLD_AD_KEYS_FILE}")
+    set(out "${CMAKE_BINARY_DIR}/generated/BuildAdKeys.cpp")
+    set(text "// Generated at configure time from the build's ad keys. Do not print these values.\n")
+    string(APPEND text "#include \"src/services/BuildAdKeys.h\"\n\nnamespace Services::BuildAdKeys {\n\n")
+    foreach(name IN LISTS FIVEFOLD_AD_KEY_NAMES)
+        string(APPEND text "std::string_view ${name}() { return \"${FIVEFOLD_AD_KEY_${name}}\"; }\n")
+    endforeach()
+    string(APPEND text "\n} // namespace Services::BuildAdKeys\n")
+    file(CONFIGURE OUTPUT "${out}" CONTENT "${text}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${FIVEFOLD_AD_KEYS_FILE}")
+    target_sources(${target} PRIVATE "${out}")
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    fivefold_read_ad_keys("${FIVEFOLD_AD_KEYS_FILE}")
+    message("Ad keys: every entry has its form")
+endif()
