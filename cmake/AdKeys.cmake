@@ -8,11 +8,21 @@
 #   fivefold_ad_keys(<target>)     adds the generated source to <target>
 #
 # Script mode, for the test of the checks: cmake -DFIVEFOLD_AD_KEYS_FILE=<file> -P AdKeys.cmake
+if(CMAKE_SCRIPT_MODE_FILE)
+    cmake_minimum_required(VERSION 3.25)
+endif()
 include_guard(GLOBAL)
 
 set(FIVEFOLD_AD_KEY_NAMES
     MediationSdkKey InterstitialUnitIdAndroid InterstitialUnitIdIos RewardedUnitIdAndroid RewardedUnitIdIos
     AttributionApiKey RevenueAppIdAndroid RevenueAppIdIos RevenueAppKey)
+
+# Stops the configure step with the problem on one line of its own (CMake wraps the text of
+# FATAL_ERROR messages, so the line is printed first, unwrapped).
+macro(fivefold_refuse_ad_keys text)
+    message(NOTICE "${text}")
+    message(FATAL_ERROR "The ad keys were refused (the line above says why).")
+endmacro()
 
 # fivefold_check_ad_key(<name> <value> <out: problem text, empty when sound>)
 function(fivefold_check_ad_key name value out)
@@ -48,7 +58,7 @@ endfunction()
 # Reads and checks every entry into FIVEFOLD_AD_KEY_<Name> (parent scope).
 function(fivefold_read_ad_keys file)
     if(NOT EXISTS "${file}")
-        message(FATAL_ERROR "Ad keys: the keys file '${file}' does not exist (FIVEFOLD_AD_KEYS_FILE)")
+        fivefold_refuse_ad_keys("Ad keys: the keys file '${file}' does not exist (FIVEFOLD_AD_KEYS_FILE)")
     endif()
     file(STRINGS "${file}" lines)
     set(lineNumber 0)
@@ -59,11 +69,11 @@ function(fivefold_read_ad_keys file)
             continue()
         endif()
         if(NOT line MATCHES "^([A-Za-z]+)=(.*)$")
-            message(FATAL_ERROR "Ad keys: ${file}:${lineNumber} is not NAME=value")
+            fivefold_refuse_ad_keys("Ad keys: ${file}:${lineNumber} is not NAME=value")
         endif()
         set(name "${CMAKE_MATCH_1}")
         if(NOT name IN_LIST FIVEFOLD_AD_KEY_NAMES)
-            message(FATAL_ERROR "Ad keys: ${file}:${lineNumber} names '${name}', which is not an ad key")
+            fivefold_refuse_ad_keys("Ad keys: ${file}:${lineNumber} names '${name}', which is not an ad key")
         endif()
         set(value_${name} "${CMAKE_MATCH_2}")
         set(seen_${name} TRUE)
@@ -75,11 +85,11 @@ function(fivefold_read_ad_keys file)
         elseif(seen_${name})
             set(where "${file}")
         else()
-            message(FATAL_ERROR "Ad keys: ${name} is missing from ${file}")
+            fivefold_refuse_ad_keys("Ad keys: ${name} is missing from ${file}")
         endif()
         fivefold_check_ad_key(${name} "${value_${name}}" problem)
         if(problem)
-            message(FATAL_ERROR "Ad keys: ${name} (${where}) ${problem}")
+            fivefold_refuse_ad_keys("Ad keys: ${name} (${where}) ${problem}")
         endif()
         set(FIVEFOLD_AD_KEY_${name} "${value_${name}}" PARENT_SCOPE)
     endforeach()
@@ -99,6 +109,30 @@ function(fivefold_ad_keys target)
     file(CONFIGURE OUTPUT "${out}" CONTENT "${text}" @ONLY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${FIVEFOLD_AD_KEYS_FILE}")
     target_sources(${target} PRIVATE "${out}")
+
+    # Each form refused with its one line, which never shows the refused value.
+    set(cases
+        "MediationSdkKey|abc_DEF|must be 86 characters: letters of both cases, digits and underscores"
+        "InterstitialUnitIdAndroid|42C37AED1A746EEB|must be 16 lower-case hexadecimal characters"
+        "InterstitialUnitIdIos|0123456789abcdef|must be empty"
+        "AttributionApiKey|m858vw5v60kuq46c9zngUWPML29C1T3M|must be 32 characters: upper-case letters and digits"
+        "RevenueAppIdAndroid|24588x|must be 6 decimal digits"
+        "RevenueAppKey|453ff377f3133931c1e37c23a056e09|must be 32 lower-case hexadecimal characters")
+    foreach(case IN LISTS cases)
+        string(REPLACE "|" ";" parts "${case}")
+        list(GET parts 0 name)
+        list(GET parts 1 value)
+        list(GET parts 2 problem)
+        add_test(NAME keys.refused.${name}
+                 COMMAND ${CMAKE_COMMAND} -DFIVEFOLD_AD_KEYS_FILE=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ad-keys.development
+                         -DFIVEFOLD_AD_${name}=${value} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
+        set_tests_properties(keys.refused.${name} PROPERTIES
+            PASS_REGULAR_EXPRESSION "Ad keys: ${name} \\(the cache value FIVEFOLD_AD_${name}\\) ${problem}"
+            FAIL_REGULAR_EXPRESSION "${value}")
+    endforeach()
+    add_test(NAME keys.development_file_has_every_form
+             COMMAND ${CMAKE_COMMAND} -DFIVEFOLD_AD_KEYS_FILE=${FIVEFOLD_AD_KEYS_FILE} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
+    set_tests_properties(keys.development_file_has_every_form PROPERTIES PASS_REGULAR_EXPRESSION "every entry has its form")
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
