@@ -1,6 +1,8 @@
 #include "src/services/ServiceTypes.h"
 
 #include "src/services/AdMediationData.h"
+#include "src/services/AudioManager.h"
+#include "src/services/FPSCounter.h"
 #include "src/services/HouseAdWindow.h"
 #include "src/services/Keys.h"
 #include "src/services/MonetizationManager.h"
@@ -32,6 +34,8 @@ void RegisterServiceTypes(Engine::TypeRegistry& r)
         .Field("_timeAds", &MonetizationManager::_timeAds)
         .Field("_panelNoConnectionPopUp", &MonetizationManager::_panelNoConnectionPopUp)
         .Field("FirstButton", &MonetizationManager::FirstButton);
+    r.Component<AudioManager>("AudioManager");
+    r.Component<FPSCounter>("FPSCounter");
     r.Component<HouseAdWindow>("HouseAdWindow")
         .Field("m_Panel", &HouseAdWindow::m_Panel)
         .Field("m_CloseButton", &HouseAdWindow::m_CloseButton)
