@@ -1,5 +1,6 @@
 #include "engine/platform/AdMediation.h"
 
+#include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace {
 constexpr int NoFill = 204;
 constexpr int NotReady = -5601;
 constexpr int NoSurface = -5602;
+constexpr int NoNetwork = -1009;
 
 double Clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
@@ -77,11 +79,15 @@ void LocalAdMediation::Load(Slot& slot, const std::string& unit)
     }
     slot.state = SlotState::Loading;
     slot.unit = unit;
-    const bool fails = std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < m_settings.failRate;
-    Post(m_settings.loadSeconds, [this, &slot, unit, fails] {
-        if (fails) {
+    // Without a connection nothing can fill the slot; the draw is made anyway, so that going
+    // offline does not shift the outcome of later loads.
+    const bool noFill = std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < m_settings.failRate;
+    const bool offline = Device::GetInternetReachability() == Device::Reachability::NotReachable;
+    Post(m_settings.loadSeconds, [this, &slot, unit, noFill, offline] {
+        if (noFill || offline) {
             slot.state = SlotState::Empty;
-            if (slot.handlers.loadFailed) slot.handlers.loadFailed(unit, {NoFill, "No fill"});
+            const AdError error = offline ? AdError{NoNetwork, "No network connection"} : AdError{NoFill, "No fill"};
+            if (slot.handlers.loadFailed) slot.handlers.loadFailed(unit, error);
         } else {
             slot.state = SlotState::Ready;
             if (slot.handlers.loaded) slot.handlers.loaded(unit);

@@ -13,8 +13,9 @@
 //
 // Every callback is delivered from DispatchCallbacks, never from inside the call that caused it,
 // as the phone SDK's bridge posts them to the main thread. The local layer's loads take
-// LocalMediationSettings::loadSeconds and fail at failRate; a shown ad is presented on the
-// registered IAdSurface (the game's house-ad window), which reports when it closes.
+// LocalMediationSettings::loadSeconds and fail at failRate (and always while the device is
+// offline); a shown ad is presented on the registered IAdSurface (the game's house-ad window),
+// which reports when it closes.
 #include "engine/platform/AdServiceSlot.h"
 
 #include <cstdint>

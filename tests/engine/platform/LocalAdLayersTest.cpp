@@ -3,6 +3,7 @@
 #include "engine/platform/AdMediation.h"
 #include "engine/platform/AdRevenue.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/Device.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ struct Started {
     explicit Started(double failRate)
         : ads({.initializeSeconds = 0.5, .loadSeconds = 1.0, .failRate = failRate, .seed = 3})
     {
+        // Loads need a connection: the test must not depend on the machine's.
+        Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
         AdHandlers h;
         h.loaded = [this](const std::string& u) { log.push_back("loaded " + u); };
         h.loadFailed = [this](const std::string& u, const AdError&) { log.push_back("failed " + u); };
@@ -52,6 +55,7 @@ struct Started {
         log.clear();
         EXPECT_TRUE(ads.IsInitialized());
     }
+    ~Started() { Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::None); }
 };
 
 TEST(LocalAdMediation, LoadsTakeTheirTimeAndFailAtTheirRate)
@@ -67,6 +71,13 @@ TEST(LocalAdMediation, LoadsTakeTheirTimeAndFailAtTheirRate)
         EXPECT_EQ(s.ads.IsInterstitialReady("unit"), rate == 0.0);
         EXPECT_FALSE(s.ads.IsInterstitialReady("other unit"));
     }
+    Started offline(0.0);
+    Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Offline);
+    offline.ads.LoadInterstitial("unit");
+    Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
+    offline.ads.DispatchCallbacks(2.0);
+    EXPECT_EQ(offline.log, (std::vector<std::string>{"failed unit"}));
+
     Started half(0.5);
     int failed = 0;
     for (int i = 0; i < 200; ++i) {
