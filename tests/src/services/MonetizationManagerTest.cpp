@@ -11,6 +11,9 @@
 #include "engine/platform/AdMediation.h"
 #include "engine/platform/AdRevenue.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 #include <string>
 #include <vector>
@@ -234,6 +237,49 @@ TEST_F(MonetizationTest, ASecondManagerRemovesItselfAndTheFirstPresentsTheInters
     EXPECT_EQ(MonetizationManager::Instance(), &m);
     EXPECT_EQ(Game::IInterstitialPresenter::Current(), &m);
     EXPECT_EQ(sdk.calls.size(), 4u);   // the second one started nothing
+}
+
+TEST_F(MonetizationTest, TheCountdownReadsThreeTwoOneThenAsksAndTheFirstButtonArmsItOnce)
+{
+    MonetizationManager& m = StartManager();
+    Engine::SceneObject& panel = world.CreateObject("Countdown");
+    auto& text = world.CreateObject("Value", &panel.GetTransform()).AddComponent<Engine::Text>();
+    auto& bar = world.CreateObject("Bar", &panel.GetTransform()).AddComponent<Engine::Image>();
+    auto& button = world.CreateObject("First").AddComponent<Engine::Button>();
+    m._contentTimer = &panel;
+    m._textTimer = &text;
+    m._progressTimer = &bar;
+    m.FirstButton = &button;
+    m.OnButtonPressShowInterstitialInitialization();
+    m.OnButtonPressShowInterstitialInitialization();   // one listener, however often armed
+
+    const auto countdown = [&] {
+        std::string seen;
+        float lastFill = 2.0f;
+        while (panel.IsActiveSelf()) {
+            if (seen.empty() || seen.back() != text.GetText().back()) seen += text.GetText();
+            EXPECT_LE(bar.m_FillAmount, lastFill);
+            lastFill = bar.m_FillAmount;
+            world.Step(UiTest::Frame);
+        }
+        return seen;
+    };
+    button.Click();
+    button.Click();
+    EXPECT_FALSE(m.IsGameLaunched());
+    EXPECT_EQ(countdown(), "321");
+    EXPECT_EQ(sdk.shows.size(), 0u);   // asked, but nothing was loaded: dropped
+
+    sdk.handlers.loaded(sdk.lastUnit);   // kept, not shown: the launch show went to the button
+    sdk.ready = true;
+    world.Step(UiTest::Frame);
+    EXPECT_TRUE(sdk.shows.empty());
+    button.Click();   // armed once only
+    EXPECT_FALSE(panel.IsActiveSelf());
+    m.ShowInterstitialOnTimer();
+    EXPECT_EQ(countdown(), "321");
+    world.Step(UiTest::Frame);
+    EXPECT_EQ(sdk.shows.size(), 1u);
 }
 
 } // namespace
