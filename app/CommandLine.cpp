@@ -186,6 +186,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--offline and --online cannot be given together";
         return false;
     }
+    if (o.offline && o.matches > 0 && o.Headless()) {
+        // Nobody can bring the connection back: the first interstitial would stop the run for good.
+        error = "--matches cannot finish a headless --offline run (the no-connection popup stops the game); use --frames";
+        return false;
+    }
     if (!o.screenshot.empty() && o.Headless()) {
         error = "--screenshot needs graphics; it cannot be used with -batchmode or -nographics";
         return false;

@@ -232,6 +232,7 @@ TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
         {"-batchmode --screenshot shot.png", "--screenshot needs graphics"},
         {"--ads-fail-rate 1.5", "--ads-fail-rate needs a share from 0 to 1, not '1.5'"},
         {"--ads-load-seconds soon", "--ads-load-seconds needs seconds from 0 to 3600, not 'soon'"},
+        {"-batchmode --offline --matches 1", "--matches cannot finish a headless --offline run"},
     }, 2);
     // One line and a pointer to the help, not the whole usage.
     std::string errors;
@@ -572,4 +573,39 @@ TEST_F(HeadlessRun, AdsPayARevenueLineEachAndTheKeysStayOutOfTheLogTraceAndState
             EXPECT_EQ(text.find(key), std::string::npos) << "a key of the build was written out";
         }
     }
+}
+
+TEST_F(HeadlessRun, OfflineTheFirstInterstitialRequestStopsTheGameWithThePopup)
+{
+    const fs::path trace = dir / "t.jsonl";
+    const fs::path state = dir / "s.json";
+    ASSERT_EQ(RunGame("-batchmode -nographics --seed 7 --offline --frames 5400 --trace \"" + trace.string() +
+                      "\" --state \"" + state.string() + "\" --data-dir \"" + (dir / "data").string() + "\""),
+              0);
+    double requestedAt = -1.0, lastTime = 0.0;
+    int popups = 0, failures = 0, shown = 0, roundsStarted = 0;
+    for (const auto& e : ReadJsonLines(trace)) {
+        const std::string name = e["name"];
+        lastTime = e["time"];
+        failures += name == "OnInterstitialLoadFailed";   // nothing loads offline
+        shown += name == "OnInterstitialShown";
+        if (name == "OnInterstitialRequested" && requestedAt < 0.0) requestedAt = lastTime;
+        if (name == "OnNoConnectionPopup") {
+            EXPECT_EQ(e["args"][0], true);
+            ++popups;
+        }
+        roundsStarted += name == "OnRoundStarted";
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(popups, 1);
+    EXPECT_GT(requestedAt, 0.0);      // the third round's preparation
+    EXPECT_EQ(lastTime, requestedAt);
+    EXPECT_EQ(roundsStarted, 2);
+    // Game time stood still from the request to the last of the 5400 frames (90 s of them).
+    std::ifstream stateIn(state);
+    const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
+    ASSERT_FALSE(snapshot.is_discarded());
+    EXPECT_EQ(snapshot["frame"], 5400);
+    EXPECT_NEAR(snapshot["time"].get<double>(), requestedAt, 1e-3);
 }
