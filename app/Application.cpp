@@ -151,6 +151,29 @@ std::uint64_t SeedFor(const Options& options)
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// A full-screen ad takes the keyboard, the mouse and the pads' buttons as well as the pointers
+// its window claims. Releases and stick moves still reach the game, so that nothing stays held
+// behind the ad.
+bool IsAdPresenting()
+{
+    const Engine::Ads::IAdSurface* surface = Engine::Ads::AdMediation::Local().Surface();
+    return surface && surface->IsPresenting();
+}
+
+bool IsPressOrPointerMove(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_CONTROLLERBUTTONDOWN: return true;
+    default: return false;
+    }
+}
+
 // F8: the developer's switch between offline and online, to see the no-connection popup come
 // and go while playing.
 void ToggleConnection()
@@ -282,7 +305,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && e.key.repeat == 0) {
                         ToggleConnection();
                     }
-                    if (!ui.HandleEvent(e)) {
+                    if (!ui.HandleEvent(e) && (!IsAdPresenting() || !IsPressOrPointerMove(e))) {
                         input.HandleEvent(e);
                     }
                 }
