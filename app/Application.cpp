@@ -19,6 +19,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/LayerCollisionMatrix.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AdMediation.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
@@ -155,6 +156,39 @@ std::uint64_t SeedFor(const Options& options)
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// A full-screen ad takes the keyboard, the mouse and the pads' buttons as well as the pointers
+// its window claims. Releases and stick moves still reach the game, so that nothing stays held
+// behind the ad.
+bool IsAdPresenting()
+{
+    const Engine::Ads::IAdSurface* surface = Engine::Ads::AdMediation::Local().Surface();
+    return surface && surface->IsPresenting();
+}
+
+bool IsPressOrPointerMove(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_CONTROLLERBUTTONDOWN: return true;
+    default: return false;
+    }
+}
+
+// F8: the developer's switch between offline and online, to see the no-connection popup come
+// and go while playing.
+void ToggleConnection()
+{
+    using Engine::Device::ReachabilityOverride;
+    const bool online = Engine::Device::GetInternetReachability() != Engine::Device::Reachability::NotReachable;
+    Engine::Device::SetReachabilityOverride(online ? ReachabilityOverride::Offline : ReachabilityOverride::Online);
+    Engine::Log::Info("Developer key: the device is now {}", online ? "offline" : "online");
+}
+
 } // namespace
 
 // The maps' meshes baked by the build: FIVEFOLD_NAVMESH_DIR, else "navmesh" next to or above
@@ -187,9 +221,11 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
     Engine::Device::SetCommandLine(arguments);
     if (options.offline) {
         Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Offline);
-    } else if (options.online) {
+    } else if (options.online || options.Headless()) {
+        // A headless run does not depend on the host's network: its ads behave alike everywhere.
         Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
     }
+    Engine::Ads::AdMediation::SetOverrides({options.adsFailRate, options.adsLoadSeconds});
     if (!OpenDataDirectory(options)) {
         return 2;
     }
@@ -319,7 +355,10 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && e.key.repeat == 0) {
                         overlay.Toggle();
                     }
-                    if (!ui.HandleEvent(e)) {
+                    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F8 && e.key.repeat == 0) {
+                        ToggleConnection();
+                    }
+                    if (!ui.HandleEvent(e) && (!IsAdPresenting() || !IsPressOrPointerMove(e))) {
                         input.HandleEvent(e);
                     }
                 }

@@ -35,6 +35,8 @@ const char* UsageText()
            "  --window WxH         open the window W by H pixels (default 1280x600)\n"
            "  --fullscreen         cover the whole display\n"
            "  --touch              show the touch controls and let the mouse act as a finger\n"
+           "  --ads-fail-rate R    share of ad loads that fail, 0 to 1 (default: Ads/Mediation)\n"
+           "  --ads-load-seconds S how long an ad takes to load (default: Ads/Mediation)\n"
            "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
            "\n"
            "Outputs (trace, state, result, recording) appear whole when the run ends, or not at all.\n"
@@ -50,7 +52,11 @@ const char* UsageText()
            "       are still written (a second signal ends the run at once: earlier files stay)\n"
            "  When several apply, 1 comes before 4, 4 before 3 and 3 before a signal.\n"
            "\n"
-           "Keys while playing: F3 toggles the developer overlay.\n";
+           "Headless runs count as online unless --offline is given, so that ads behave alike on every\n"
+           "machine.\n"
+           "\n"
+           "Keys while playing: F3 toggles the developer overlay; F8 toggles the internet connection\n"
+           "(offline, online) to show the ads' no-connection popup.\n";
 }
 
 namespace {
@@ -186,6 +192,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.fullscreen = true;
         } else if (a == "--touch") {
             o.touch = true;
+        } else if (a == "--ads-fail-rate" || a == "--ads-load-seconds") {
+            const bool rate = a == "--ads-fail-rate";
+            const std::string* v = value(rate ? "a share from 0 to 1" : "a number of seconds");
+            if (!v) return false;
+            double number = 0.0;
+            if (!ParseNumber(*v, number) || !(number >= 0.0) || (rate && number > 1.0) || number > 3600.0) {
+                error = a + (rate ? " needs a share from 0 to 1, not '" : " needs seconds from 0 to 3600, not '") + *v + "'";
+                return false;
+            }
+            (rate ? o.adsFailRate : o.adsLoadSeconds) = number;
         } else if (a == "--validate") {
             o.validate = true;
             if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) {
@@ -198,6 +214,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     }
     if (o.offline && o.online) {
         error = "--offline and --online cannot be given together";
+        return false;
+    }
+    if (o.offline && o.matches > 0 && o.Headless()) {
+        // Nobody can bring the connection back: the first interstitial would stop the run for good.
+        error = "--matches cannot finish a headless --offline run (the no-connection popup stops the game); use --frames";
         return false;
     }
     if (!o.screenshot.empty() && o.Headless()) {

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioTypes.h"
 
+#include "engine/audio/AudioClipSet.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/data/TypeRegistry.h"
@@ -18,6 +19,8 @@ void RegisterAudioTypes(TypeRegistry& r)
         .Field("m_Loop", &AudioSource::m_Loop)
         .Field("m_PlayOnStart", &AudioSource::m_PlayOnStart);
     r.Component<AudioListener>("AudioListener");
+    r.Asset<AudioClipSet>("AudioClipSet").Field("clips", &AudioClipSet::clips);
+    r.Plain<AudioClipSetSerializable>("AudioClipSetSerializable").Field("m_Clips", &AudioClipSetSerializable::m_Clips);
 }
 
 } // namespace Engine

@@ -54,7 +54,7 @@ void Health::ApplyDamage(const DamageData& damageData)
     // Listeners may destroy this character; keep its scene object's handle for the raises.
     const Corekit::EventScope self(GetSceneObject());
     if (h > 0) {
-        PlayTakeDamageSound();
+        PlayClipSet(m_TakeDamageAudioClipSet);
     } else {
         Die(damageData);
     }
@@ -80,9 +80,16 @@ void Health::Die(const DamageData& damageData)
         const IDamageOriginator* originator = damageData.DamageOriginator();
         monitor->Die(damageData.Position, damageData.Direction, originator ? originator->Owner() : nullptr);
     }
-    PlayDeathSound();
+    PlayClipSet(m_DeathAudioClipSet);
     EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterDeath, damageData);
     EventHandler::Execute(CharacterEvents::OnCharacterDeathGlobal, damageData);
+}
+
+void Health::PlayClipSet(const Engine::AssetRef<Engine::AudioClipSet>& clipSet) const
+{
+    if (Engine::AudioSource* source = m_HealthAudioSource.Get(); source && clipSet) {
+        Engine::PlayClipSet(*source, *clipSet);
+    }
 }
 
 void Health::Heal(int amount, bool notifyNetwork)

@@ -16,6 +16,8 @@
 // - The notifyNetwork flags are accepted for a networked layer and have no effect here.
 #include "src/character/DamageData.h"
 
+#include "engine/audio/AudioClipSet.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Listeners.h"
 
@@ -31,6 +33,10 @@ public:
     int m_MinHealth = 0;
     int m_MaxHealth = 100;
     bool m_IsInvincible = false;
+    // Played on the health's source: a surviving hit, and death (either may be left out).
+    Engine::AssetRef<Engine::AudioClipSet> m_TakeDamageAudioClipSet;
+    Engine::AssetRef<Engine::AudioClipSet> m_DeathAudioClipSet;
+    Engine::Ref<Engine::AudioSource> m_HealthAudioSource;
 
     Engine::Listeners<> OnReviveEvent;
 
@@ -59,9 +65,8 @@ public:
     void OnCreate() override;
 
 private:
-    // Clip-set playback belongs to the audio manager; these are where it plugs in.
-    void PlayTakeDamageSound() {}
-    void PlayDeathSound() {}
+    // A clip set plays only when both it and the source are there.
+    void PlayClipSet(const Engine::AssetRef<Engine::AudioClipSet>& clipSet) const;
 
     int m_currentHealth = 0;
     bool m_invincibleNow = false;

@@ -67,7 +67,10 @@ void RegisterCharacterTypes(Engine::TypeRegistry& r)
     r.Component<Health>("Health")
         .Field("m_MinHealth", &Health::m_MinHealth)
         .Field("m_MaxHealth", &Health::m_MaxHealth)
-        .Field("m_IsInvincible", &Health::m_IsInvincible);
+        .Field("m_IsInvincible", &Health::m_IsInvincible)
+        .Field("m_TakeDamageAudioClipSet", &Health::m_TakeDamageAudioClipSet)
+        .Field("m_DeathAudioClipSet", &Health::m_DeathAudioClipSet)
+        .Field("m_HealthAudioSource", &Health::m_HealthAudioSource);
     r.Component<CharacterHealth>("CharacterHealth").Base<Health>();
     r.Component<CharacterDamageProcessor>("CharacterDamageProcessor")
         .Field("m_InitiatingDamageMultiplier", &CharacterDamageProcessor::m_InitiatingDamageMultiplier);

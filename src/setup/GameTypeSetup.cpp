@@ -4,6 +4,7 @@
 #include "src/core/CoreModule.h"
 #include "src/game/GameTypes.h"
 #include "src/hud/HudTypes.h"
+#include "src/services/ServiceTypes.h"
 #include "src/ui/UiTypes.h"
 #include "src/weapons/WeaponTypes.h"
 
@@ -18,6 +19,7 @@ void RegisterAllTypes(Engine::TypeRegistry& registry)
     Game::RegisterGameTypes(registry);
     Controller::Items::RegisterWeaponTypes(registry);
     Hud::RegisterHudTypes(registry);
+    Services::RegisterServiceTypes(registry);
     UI::RegisterUiTypes(registry);
     Controller::Camera::RegisterCameraTypes(registry);
 }

@@ -1,6 +1,8 @@
 #include "src/ui/UiTypes.h"
 
 #include "src/ui/LoadScreen.h"
+#include "src/ui/ShareHeart.h"
+#include "src/ui/UIAdvertisementPopup.h"
 #include "src/ui/UIButtons.h"
 #include "src/ui/UICoinAnimation.h"
 #include "src/ui/UICoins.h"
@@ -49,6 +51,19 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
     r.Component<UIStartButton>("UIStartButton").Base<UIButtonBehaviour>();
     r.Component<UIExitButton>("UIExitButton").Base<UIButtonBehaviour>();
     r.Component<UIInputElement>("UIInputElement").Base<Hud::CharacterMonitor>();
+    r.Component<UIAdvertisementPopup>("UIAdvertisementPopup")
+        .Field("m_Content", &UIAdvertisementPopup::m_Content)
+        .Field("m_ShowFrequency", &UIAdvertisementPopup::m_ShowFrequency)
+        .Field("m_Counter", &UIAdvertisementPopup::m_Counter);
+    r.Component<ShareHeart>("ShareHeart")
+        .Field("share_subject", &ShareHeart::share_subject)
+        .Field("share_msg", &ShareHeart::share_msg)
+        .Field("heartButton", &ShareHeart::heartButton)
+        .Field("shareButton", &ShareHeart::shareButton)
+        .Field("heart_Count", &ShareHeart::heart_Count)
+        .Field("share_Count", &ShareHeart::share_Count)
+        .Field("m_Toast", &ShareHeart::m_Toast)
+        .Field("m_ToastSeconds", &ShareHeart::m_ToastSeconds);
 
     // Match HUD.
     r.Component<UITimer>("UITimer")

@@ -1,5 +1,7 @@
 // The executable end to end: a seeded headless match with --trace, --state and --matches, and
 // command lines it must refuse.
+#include "src/services/Keys.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -233,6 +235,9 @@ TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
         {"--window 1280x-720", "--window needs a size"},
         {"--window 99999x720", "--window needs a size"},
         {"-nographics --fullscreen", "--window and --fullscreen need graphics"},
+        {"--ads-fail-rate 1.5", "--ads-fail-rate needs a share from 0 to 1, not '1.5'"},
+        {"--ads-load-seconds soon", "--ads-load-seconds needs seconds from 0 to 3600, not 'soon'"},
+        {"-batchmode --offline --matches 1", "--matches cannot finish a headless --offline run"},
     }, 2);
     // One line and a pointer to the help, not the whole usage.
     std::string errors;
@@ -543,4 +548,125 @@ TEST_F(HeadlessRun, AReplayThatRunsAndJumpsAtTheLookoutEndsOnTopAndTracesTheClim
         }
     }
     EXPECT_EQ(climbs, (std::vector<bool>{true, false}));
+}
+
+namespace {
+
+std::vector<nlohmann::json> ReadJsonLines(const fs::path& file)
+{
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(nlohmann::json::parse(line, nullptr, false));
+    }
+    return lines;
+}
+
+std::string ReadWhole(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST_F(HeadlessRun, ForcedAdLoadFailuresReloadAfterTheBackOffInGameTime)
+{
+    const fs::path trace = dir / "t.jsonl";
+    ASSERT_EQ(RunGame("-batchmode -nographics --seed 7 --frames 4500 --ads-fail-rate 1 --trace \"" + trace.string() +
+                      "\" --data-dir \"" + (dir / "data").string() + "\""),
+              0);
+    std::vector<std::string> sdks;
+    std::vector<double> failedAt, loadStartedAt;
+    std::vector<float> delays;
+    for (const auto& e : ReadJsonLines(trace)) {
+        ASSERT_FALSE(e.is_discarded());
+        const std::string name = e["name"];
+        if (name == "OnAdSdkStarted") sdks.push_back(e["args"][0]);
+        if (name == "OnInterstitialLoadStarted") loadStartedAt.push_back(e["time"]);
+        if (name == "OnInterstitialLoadFailed") {
+            failedAt.push_back(e["time"]);
+            EXPECT_EQ(e["args"][0], static_cast<int>(failedAt.size()));
+            delays.push_back(e["args"][1]);
+        }
+        EXPECT_NE(name, "OnInterstitialShown");
+    }
+    EXPECT_EQ(sdks, (std::vector<std::string>{"attribution", "mediation", "revenue", "mediation ready"}));
+    ASSERT_GE(failedAt.size(), 5u);
+    const float backOff[] = {2, 4, 8, 16, 32};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(delays[i], backOff[i]) << i;
+        ASSERT_GT(loadStartedAt.size(), i + 1);
+        EXPECT_NEAR(loadStartedAt[i + 1] - failedAt[i], backOff[i], 1.0 / 60 + 1e-3) << i;
+    }
+}
+
+TEST_F(HeadlessRun, AdsPayARevenueLineEachAndTheKeysStayOutOfTheLogTraceAndState)
+{
+    const fs::path trace = dir / "t.jsonl";
+    const fs::path state = dir / "s.json";
+    const fs::path data = dir / "data";
+    std::string errors, output;
+    ASSERT_EQ(RunGame("-batchmode -nographics --seed 7 --matches 1 --trace \"" + trace.string() + "\" --state \"" +
+                          state.string() + "\" --data-dir \"" + data.string() + "\"",
+                      &errors, &output),
+              0);
+    int shown = 0;
+    for (const auto& e : ReadJsonLines(trace)) {
+        shown += e["name"] == "OnInterstitialShown";
+    }
+    EXPECT_GE(shown, 2);   // at launch, at the third round's preparation, at the end
+    const auto revenue = ReadJsonLines(data / "ad-revenue.jsonl");
+    EXPECT_EQ(static_cast<int>(revenue.size()), shown);   // an impression pays when it is displayed
+    for (const auto& record : revenue) {
+        ASSERT_FALSE(record.is_discarded());
+        EXPECT_EQ(record["userId"], "user_id");
+        EXPECT_GT(record["revenueUsd"].get<double>(), 0.0);
+    }
+
+    const std::string outputs[] = {ReadWhole(trace), ReadWhole(state), ReadWhole(data / "fivefold.log"), errors, output};
+    ASSERT_FALSE(outputs[2].empty());
+    for (const std::string& key : {Services::Keys::MediationSdkKey(), Services::Keys::InterstitialUnitId(),
+                                   Services::Keys::AttributionApiKey(), Services::Keys::RevenueAppId(),
+                                   Services::Keys::RevenueAppKey()}) {
+        ASSERT_FALSE(key.empty());
+        for (const std::string& text : outputs) {
+            EXPECT_EQ(text.find(key), std::string::npos) << "a key of the build was written out";
+        }
+    }
+}
+
+TEST_F(HeadlessRun, OfflineTheFirstInterstitialRequestStopsTheGameWithThePopup)
+{
+    const fs::path trace = dir / "t.jsonl";
+    const fs::path state = dir / "s.json";
+    ASSERT_EQ(RunGame("-batchmode -nographics --seed 7 --offline --frames 5400 --trace \"" + trace.string() +
+                      "\" --state \"" + state.string() + "\" --data-dir \"" + (dir / "data").string() + "\""),
+              0);
+    double requestedAt = -1.0, lastTime = 0.0;
+    int popups = 0, failures = 0, shown = 0, roundsStarted = 0;
+    for (const auto& e : ReadJsonLines(trace)) {
+        const std::string name = e["name"];
+        lastTime = e["time"];
+        failures += name == "OnInterstitialLoadFailed";   // nothing loads offline
+        shown += name == "OnInterstitialShown";
+        if (name == "OnInterstitialRequested" && requestedAt < 0.0) requestedAt = lastTime;
+        if (name == "OnNoConnectionPopup") {
+            EXPECT_EQ(e["args"][0], true);
+            ++popups;
+        }
+        roundsStarted += name == "OnRoundStarted";
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(popups, 1);
+    EXPECT_GT(requestedAt, 0.0);      // the third round's preparation
+    EXPECT_EQ(lastTime, requestedAt);
+    EXPECT_EQ(roundsStarted, 2);
+    // Game time stood still from the request to the last of the 5400 frames (90 s of them).
+    std::ifstream stateIn(state);
+    const auto snapshot = nlohmann::json::parse(stateIn, nullptr, false);
+    ASSERT_FALSE(snapshot.is_discarded());
+    EXPECT_EQ(snapshot["frame"], 5400);
+    EXPECT_NEAR(snapshot["time"].get<double>(), requestedAt, 1e-3);
 }
