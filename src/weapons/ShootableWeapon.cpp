@@ -16,6 +16,7 @@
 #include "src/core/RaycastHitComparer.h"
 #include "src/items/Inventory.h"
 #include "src/items/Item.h"
+#include "src/weapons/CharacterIK.h"
 #include "src/weapons/CharacterItemHandler.h"
 #include "src/weapons/ShootableWeaponModel.h"
 
@@ -134,7 +135,7 @@ void ShootableWeapon::Fire()
             stack->ChangeCharged(m_clipRemaining);
         }
         RefreshActionItem();
-        // The hands' IK turns on here once the character has it.
+        SetHandsIK(true);
         SetSlotState(AnimatorStates::UseState, 1);
         for (int i = 0; i < m_model->FireCount(); ++i) {
             Hitscan();
@@ -284,9 +285,17 @@ void ShootableWeapon::OnShotFinished()
 void ShootableWeapon::OnResetFire()
 {
     m_resetEvent = {};
-    // The hands' IK turns off here once the character has it.
+    SetHandsIK(false);
     if (!m_isReloading) {
         SetSlotState(AnimatorStates::DefaultState, 0);
+    }
+}
+
+void ShootableWeapon::SetHandsIK(bool enabled) const
+{
+    const BaseCharacter* holder = Character();
+    if (CharacterIK* ik = holder ? holder->CharacterIK() : nullptr) {
+        ik->SetHandsIKEnabled(enabled);
     }
 }
 

@@ -101,6 +101,7 @@ private:
     void SetSlotState(int state, int substate);
     void OnShotFinished();
     void OnResetFire();
+    void SetHandsIK(bool enabled) const;
     void CancelReset();
     int ReserveCount() const;
 

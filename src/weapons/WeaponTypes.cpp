@@ -1,7 +1,9 @@
 #include "src/weapons/WeaponTypes.h"
 
+#include "src/character/ik/IKRig.h"
 #include "src/items/ItemModel.h"
 #include "src/weapons/ActionItem.h"
+#include "src/weapons/CharacterIK.h"
 #include "src/weapons/CharacterItemHandler.h"
 #include "src/weapons/FirstPersonObjects.h"
 #include "src/weapons/ItemAbilities.h"
@@ -63,6 +65,8 @@ void RegisterWeaponTypes(Engine::TypeRegistry& r)
 
     r.Component<CharacterItemHandler>("CharacterItemHandler").Field("m_EquipDelay", &CharacterItemHandler::m_EquipDelay);
     r.Component<FirstPersonObjects>("FirstPersonObjects");
+    Character::RegisterIKTypes(r);
+    r.Component<CharacterIK>("CharacterIK");
 
     r.Plain<EquipUnequip>("EquipUnequip").Base<Ability>();
     r.Plain<Use>("Use").Base<Ability>().Field("m_RequireGrounded", &Use::m_RequireGrounded);

@@ -8,13 +8,16 @@
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
 #include "src/character/abilities/CharacterAbilities.h"
+#include "src/character/ik/IKRig.h"
 #include "src/core/EventHandler.h"
 #include "src/core/LayerManager.h"
 #include "src/core/ObjectPool.h"
 #include "src/items/Inventory.h"
 #include "src/items/Item.h"
 #include "src/items/ItemSlot.h"
+#include "src/weapons/CharacterIK.h"
 #include "src/weapons/CharacterItemHandler.h"
+#include "src/weapons/PerspectiveItem.h"
 #include "src/weapons/FirstPersonObjects.h"
 #include "src/weapons/ItemAbilities.h"
 #include "src/weapons/ShootableWeapon.h"
@@ -25,6 +28,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/HumanBone.h"
+#include "engine/animation/Rig.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -492,3 +498,87 @@ TEST_F(WeaponsTest, EveryWeaponSoundsFromASourceAtItsMuzzle)
 }
 
 } // namespace
+
+TEST_F(WeaponsTest, HandsIKFadesIn015SecondsAndANewRequestStartsWhereTheOldOneWas)
+{
+    ShootableWeapon& weapon = Equip("Weapons/Rifle");
+    HandsIKRig* rig = shooter->CharacterIK()->HandsRig();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_FLOAT_EQ(rig->Weight(), 0.0f) << "equipping leaves the hands animated";
+    // 0.15 s is nine frames; each row asks for a weight, steps, and reads the layer.
+    struct Step {
+        const char* what;
+        bool enable;
+        int frames;
+        float weight;
+    };
+    const Step steps[] = {
+        {"a third of the way in", true, 3, 1.0f / 3.0f},
+        {"replaced mid-fade: out from 1/3", false, 3, 1.0f / 3.0f - 1.0f / 9.0f},
+        {"to the end of the new fade", false, 9, 0.0f},
+        {"fully in", true, 9, 1.0f},
+        {"and it stays there", true, 30, 1.0f},
+    };
+    bool asked = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!asked || s.enable != (rig->TargetWeight() > 0.5f)) {
+            shooter->CharacterIK()->SetHandsIKEnabled(s.enable);
+            asked = true;
+        }
+        StepFrames(s.frames);
+        EXPECT_NEAR(rig->Weight(), s.weight, 1e-4f);
+    }
+    shooter->CharacterIK()->SetHandsIKEnabled(false);
+    StepFrames(10);
+    // A shot turns the hands on; its reset, ResetFireDelay after the use ends, turns them off.
+    Ready(weapon);
+    weapon.Use();
+    EXPECT_FLOAT_EQ(rig->TargetWeight(), 1.0f);
+    ASSERT_TRUE(StepUntil([&] { return rig->TargetWeight() == 0.0f; }, 120));
+    EXPECT_FALSE(weapon.IsFiring());
+}
+
+TEST_F(WeaponsTest, HandsAimAtTheHeldItemsGoalsAndRebindToANewSkin)
+{
+    ShootableWeapon& weapon = Equip("Weapons/Rifle");
+    HandsIKRig* rig = shooter->CharacterIK()->HandsRig();
+    ASSERT_NE(rig, nullptr);
+    const PerspectiveItemIKData& goals = weapon.GetPerspectiveItem()->IKData();
+    ASSERT_NE(goals.m_LeftHandIKTarget.Get(), nullptr);
+    EXPECT_EQ(rig->m_LeftHandConstraint->m_Target.Get(), goals.m_LeftHandIKTarget.Get());
+    EXPECT_EQ(rig->m_LeftHandConstraint->m_Hint.Get(), goals.m_LeftHandIKHint.Get());
+    EXPECT_EQ(rig->m_RightHandConstraint->m_Target.Get(), goals.m_RightHandIKTarget.Get());
+    EXPECT_EQ(rig->m_RightHandConstraint->m_Hint.Get(), goals.m_RightHandIKHint.Get());
+
+    // With the IK on, the right hand ends where the grip goal is (the fixture runs no animation
+    // system, so the rig is solved here).
+    shooter->CharacterIK()->SetHandsIKEnabled(true);
+    StepFrames(12);
+    shooter->GetSceneObject().GetComponent<Engine::RigBuilder>()->Evaluate();
+    const Engine::Vec3 hand = rig->m_RightHandConstraint->m_Tip->GetPosition();
+    EXPECT_LT(Engine::Math::Distance(hand, goals.m_RightHandIKTarget->GetPosition()), 0.02f);
+
+    CharacterSkin* oldSkin = shooter->SkinHandler()->CurrentSkin();
+    Engine::SceneObject& model = world.Instantiate(Engine::AssetStore::Main().LoadTemplate("Skins/Models/BlueHeavy")->GetRoot());
+    auto* newSkin = model.GetComponent<CharacterSkin>();
+    shooter->SkinHandler()->SetSkin(newSkin);
+    world.DestroyImmediate(oldSkin->GetSceneObject());
+    ASSERT_NE(shooter->CharacterIK()->HandsRig(), nullptr) << "the rig outlives the old model";
+    EXPECT_TRUE(rig->GetTransform().IsChildOf(newSkin->GetTransform()));
+    const Engine::Animator* animator = shooter->GetSceneObject().GetComponent<Engine::Animator>();
+    struct Bone {
+        Engine::TwoBoneIKConstraint* constraint;
+        Engine::HumanBone root, mid, tip;
+    };
+    for (const Bone& b : {Bone{rig->m_LeftHandConstraint.Get(), Engine::HumanBone::LeftUpperArm, Engine::HumanBone::LeftLowerArm,
+                               Engine::HumanBone::LeftHand},
+                          Bone{rig->m_RightHandConstraint.Get(), Engine::HumanBone::RightUpperArm,
+                               Engine::HumanBone::RightLowerArm, Engine::HumanBone::RightHand}}) {
+        EXPECT_EQ(b.constraint->m_Root.Get(), animator->GetBoneTransform(b.root));
+        EXPECT_EQ(b.constraint->m_Mid.Get(), animator->GetBoneTransform(b.mid));
+        EXPECT_EQ(b.constraint->m_Tip.Get(), animator->GetBoneTransform(b.tip));
+        ASSERT_NE(b.constraint->m_Tip.Get(), nullptr);
+        EXPECT_TRUE(b.constraint->m_Tip->IsChildOf(newSkin->GetTransform()));
+    }
+}
