@@ -10,6 +10,7 @@
 #include "src/weapons/PerspectiveItem.h"
 #include "src/weapons/ShootableWeapon.h"
 #include "src/weapons/ShootableWeaponModel.h"
+#include "src/weapons/ThirdPersonObject.h"
 #include "src/weapons/UsableItem.h"
 
 #include "engine/data/TypeRegistry.h"
@@ -65,6 +66,7 @@ void RegisterWeaponTypes(Engine::TypeRegistry& r)
 
     r.Component<CharacterItemHandler>("CharacterItemHandler").Field("m_EquipDelay", &CharacterItemHandler::m_EquipDelay);
     r.Component<FirstPersonObjects>("FirstPersonObjects");
+    r.Component<ThirdPersonObject>("ThirdPersonObject");
     Character::RegisterIKTypes(r);
     r.Component<CharacterIK>("CharacterIK");
 

@@ -22,6 +22,7 @@
 #include "src/weapons/ItemAbilities.h"
 #include "src/weapons/ShootableWeapon.h"
 #include "src/weapons/ShootableWeaponModel.h"
+#include "src/weapons/ThirdPersonObject.h"
 #include "src/ui/UIKillFeed.h"
 
 #include "engine/ui/RectTransform.h"
@@ -35,6 +36,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <string>
 #include <vector>
@@ -203,6 +205,13 @@ TEST_F(WeaponsTest, PerspectiveSwitchMovesHeldItemsBetweenSkinAndArms)
     handler->OnCreate();
     handler->OnCharacterSkinChanged(shooter->SkinHandler()->CurrentSkin());
 
+    const auto* body = skin.GetComponent<ThirdPersonObject>();
+    ASSERT_NE(body, nullptr);
+    const auto* torso = skin.GetComponentInChildren<Engine::MeshRenderer>();
+    const auto* itemRenderer = item.GetComponentInChildren<Engine::MeshRenderer>();
+    ASSERT_NE(torso, nullptr);
+    ASSERT_NE(itemRenderer, nullptr);
+
     struct Case {
         bool firstPerson;
         int layer;
@@ -215,6 +224,9 @@ TEST_F(WeaponsTest, PerspectiveSwitchMovesHeldItemsBetweenSkinAndArms)
         EXPECT_EQ(item.GetTransform().GetChild(0)->GetSceneObject().GetLayer(), c.layer) << "children follow";
         EXPECT_EQ(item.GetTransform().IsChildOf(arms.GetTransform()), c.underArms);
         EXPECT_EQ(item.GetTransform().IsChildOf(skin.GetTransform()), !c.underArms);
+        EXPECT_EQ(body->IsBodyShown(), !c.firstPerson);
+        EXPECT_EQ(torso->IsEnabled(), !c.firstPerson) << "the body hides from its own camera";
+        EXPECT_TRUE(itemRenderer->IsEnabled()) << "the held item shows in both";
     }
 }
 
