@@ -29,6 +29,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/HumanBone.h"
 #include "engine/animation/Rig.h"
@@ -593,4 +594,55 @@ TEST_F(WeaponsTest, HandsAimAtTheHeldItemsGoalsAndRebindToANewSkin)
         ASSERT_NE(b.constraint->m_Tip.Get(), nullptr);
         EXPECT_TRUE(b.constraint->m_Tip->IsChildOf(newSkin->GetTransform()));
     }
+}
+
+TEST_F(WeaponsTest, ReloadClipsMoveTheMagazineAndTheirEventEndsTheReload)
+{
+    // The character's own clips drive the reload here: the ability waits for their event.
+    Engine::AnimationSystem animation;
+    world.AddSystem(animation);
+    Ability<Reload>()->m_WaitForAnimationEvent = true;
+    struct Case {
+        const char* weapon;
+        bool magazineLeaves;   // the shotgun loads shells; its magazine stays
+        int roundsLoaded;      // from one round left
+    };
+    const Case cases[] = {
+        {"Weapons/Rifle", true, 29},
+        {"Weapons/Marksman", true, 4},
+        {"Weapons/Pistol", true, 11},
+        {"Weapons/Shotgun", false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        ShootableWeapon& weapon = Draw(c.weapon, 2);
+        Engine::Transform* magazine = weapon.m_Properties.m_ReloadableClip.Get();
+        ASSERT_NE(magazine, nullptr);
+        Ready(weapon);
+        weapon.Use();   // one left: a manual reload
+        ASSERT_TRUE(StepUntil([&] { return !weapon.IsFiring(); }, 120));
+        ASSERT_TRUE(shooter->Abilities()->TryStartAbility(Ability<Reload>(), false));
+        ASSERT_TRUE(weapon.IsReloading());
+        const Engine::Transform* otherHand = handler->GetClipReloadParent(1);
+        bool left = false;
+        bool backBeforeTheEnd = false;
+        const double start = Engine::Time::Now();
+        const bool done = StepUntil(
+            [&] {
+                left = left || magazine->GetParent() == otherHand;
+                backBeforeTheEnd = left && magazine->GetParent() == &weapon.GetTransform();
+                return weapon.ClipRemaining() == 1 + c.roundsLoaded;
+            },
+            1200);
+        ASSERT_TRUE(done) << "the clips raise the completion";
+        EXPECT_EQ(left, c.magazineLeaves) << "detached into the free hand";
+        EXPECT_EQ(backBeforeTheEnd, c.magazineLeaves) << "and attached again";
+        EXPECT_EQ(magazine->GetParent(), &weapon.GetTransform());
+        const double perRound = weapon.ShootableModel()->ReloadDuration();
+        const double expected = c.magazineLeaves ? perRound : perRound * c.roundsLoaded;
+        EXPECT_NEAR(Engine::Time::Now() - start, expected, 0.25 + 0.2 * c.roundsLoaded * !c.magazineLeaves);
+        StepFrames(30);
+        EXPECT_FALSE(weapon.IsReloading());
+    }
+    world.RemoveSystem(animation);
 }
