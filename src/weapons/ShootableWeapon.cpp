@@ -47,10 +47,10 @@ Character::Health* HealthOf(const Engine::RaycastHit& hit)
     return hit.collider ? hit.collider->GetSceneObject().GetComponent<Character::Health>() : nullptr;
 }
 
-// Static scenery: a collider without a body on the default layer, and no part of a character.
+// Scenery takes bullet holes: a collider on the default layer that is no part of a character.
 bool IsScenery(const Engine::RaycastHit& hit)
 {
-    return !hit.body && hit.sceneObject && hit.sceneObject->GetLayer() == Utils::LayerManager::DefaultLayer &&
+    return hit.sceneObject && hit.sceneObject->GetLayer() == Utils::LayerManager::DefaultLayer &&
            !hit.sceneObject->GetComponentInParent<BaseCharacter>();
 }
 
@@ -183,7 +183,6 @@ void ShootableWeapon::Hitscan()
     const int count = Engine::Physics::RaycastNonAlloc(origin, direction, m_hits, look->LookDistance(),
                                                        Engine::LayerMask::All, Engine::QueryTriggers::Ignore);
     const Engine::Transform& holderTransform = holder->GetTransform();
-    bool holeLeft = false;
     for (int k = 0; k < count; ++k) {
         const Engine::RaycastHit* hit = Utils::QuickSelect::SmallestK(m_hits, count, k, Utils::RaycastHitComparer{});
         if (!hit || !hit->collider) {
@@ -196,9 +195,8 @@ void ShootableWeapon::Hitscan()
         }
         Character::Health* health = HealthOf(*hit);
         if (!health) {
-            if (!holeLeft && IsScenery(*hit)) {
+            if (IsScenery(*hit)) {
                 LeaveBulletHole(*hit);
-                holeLeft = true;
             }
             continue;
         }

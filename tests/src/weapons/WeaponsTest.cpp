@@ -429,34 +429,36 @@ TEST_F(WeaponsTest, FiringAtAnIdleBotUntilItDiesRaisesTheFightInOrderAndAKillFee
     EXPECT_EQ(line->m_TargetTitle->GetText(), nearTarget->Nickname());
 }
 
-TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesOnlyStaticDefaultLayerScenery)
+TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesEveryDefaultLayerSceneryHit)
 {
-    // A crate 2 m ahead, before the near target; a ray meets it first when it is there.
+    // Crates 2 m (and 3 m) ahead, before the near target; the ray goes on through them.
     struct Case {
         const char* what;
-        bool crate;
+        int crates;
         int layer;
         bool moving;
         int holes;
     };
     const Case cases[] = {
-        {"a static crate of the scenery", true, Utils::LayerManager::DefaultLayer, false, 1},
-        {"a crate on another layer", true, Utils::LayerManager::PhysicsLayer, false, 0},
-        {"a crate on a moving body", true, Utils::LayerManager::DefaultLayer, true, 0},
-        {"characters only", false, 0, false, 0},
+        {"a static crate of the scenery", 1, Utils::LayerManager::DefaultLayer, false, 1},
+        {"two crates along the ray", 2, Utils::LayerManager::DefaultLayer, false, 2},
+        {"a crate on another layer", 1, Utils::LayerManager::PhysicsLayer, false, 0},
+        {"a crate on a body of the default layer", 1, Utils::LayerManager::DefaultLayer, true, 1},
+        {"characters only", 0, 0, false, 0},
     };
     ShootableWeapon& weapon = Equip("Weapons/Marksman");   // no spread: every ray on the line
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine::SceneObject* crate = nullptr;
-        if (c.crate) {
-            crate = &world.CreateObject("Crate");
-            crate->GetTransform().SetPosition(Engine::Vec3(0, 1.5f, 2));
+        std::vector<Engine::SceneObject*> crates;
+        for (int i = 0; i < c.crates; ++i) {
+            Engine::SceneObject* crate = &world.CreateObject("Crate");
+            crate->GetTransform().SetPosition(Engine::Vec3(0, 1.5f, 2.0f + static_cast<float>(i)));
             crate->SetLayer(c.layer);
             crate->AddComponent<Engine::BoxCollider>().m_Size = Engine::Vec3(1, 1, 0.2f);
             if (c.moving) {
                 crate->AddComponent<Engine::PhysicsBody>().m_UseGravity = false;
             }
+            crates.push_back(crate);
         }
         StepFrames(1);
         Ready(weapon);
@@ -466,7 +468,7 @@ TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesOnlyStaticDefaultLayerScenery
         EXPECT_EQ(after - before, 1u + static_cast<std::size_t>(c.holes)) << "one flash a pull";
         StepFrames(9 * 60);   // past every effect's lifetime
         EXPECT_EQ(Corekit::ObjectPool::Instance()->HandedOutCount(), before) << "the effects went back to the pool";
-        if (crate) {
+        for (Engine::SceneObject* crate : crates) {
             world.DestroyImmediate(*crate);
         }
         nearTarget->Health()->Revive();
