@@ -5,6 +5,7 @@
 #include "src/weapons/ActionItem.h"
 #include "src/weapons/CharacterIK.h"
 #include "src/weapons/CharacterItemHandler.h"
+#include "src/weapons/FirstPersonHands.h"
 #include "src/weapons/FirstPersonObjects.h"
 #include "src/weapons/ItemAbilities.h"
 #include "src/weapons/PerspectiveItem.h"
@@ -67,6 +68,14 @@ void RegisterWeaponTypes(Engine::TypeRegistry& r)
     r.Component<CharacterItemHandler>("CharacterItemHandler").Field("m_EquipDelay", &CharacterItemHandler::m_EquipDelay);
     r.Component<FirstPersonObjects>("FirstPersonObjects");
     r.Component<ThirdPersonObject>("ThirdPersonObject");
+    r.Component<FirstPersonHands>("FirstPersonHands")
+        .Field("m_LeftHand", &FirstPersonHands::m_LeftHand)
+        .Field("m_LeftForearm", &FirstPersonHands::m_LeftForearm)
+        .Field("m_LeftElbow", &FirstPersonHands::m_LeftElbow)
+        .Field("m_RightHand", &FirstPersonHands::m_RightHand)
+        .Field("m_RightForearm", &FirstPersonHands::m_RightForearm)
+        .Field("m_RightElbow", &FirstPersonHands::m_RightElbow)
+        .Field("m_ForearmThickness", &FirstPersonHands::m_ForearmThickness);
     Character::RegisterIKTypes(r);
     r.Component<CharacterIK>("CharacterIK");
 

@@ -18,6 +18,7 @@
 #include "src/weapons/CharacterIK.h"
 #include "src/weapons/CharacterItemHandler.h"
 #include "src/weapons/PerspectiveItem.h"
+#include "src/weapons/FirstPersonHands.h"
 #include "src/weapons/FirstPersonObjects.h"
 #include "src/weapons/ItemAbilities.h"
 #include "src/weapons/ShootableWeapon.h"
@@ -647,4 +648,35 @@ TEST_F(WeaponsTest, ReloadClipsMoveTheMagazineAndTheirEventEndsTheReload)
         EXPECT_FALSE(weapon.IsReloading());
     }
     world.RemoveSystem(animation);
+}
+
+TEST_F(WeaponsTest, FirstPersonHandsHoldTheHeldItemsGrips)
+{
+    Engine::SceneObject& arms = world.CreateObject("Arms", &shooter->GetTransform());
+    Engine::Transform& hand = world.CreateObject("Hand", &arms.GetTransform()).GetTransform();
+    Engine::Transform& forearm = world.CreateObject("Forearm", &arms.GetTransform()).GetTransform();
+    Engine::Transform& elbow = world.CreateObject("Elbow", &arms.GetTransform()).GetTransform();
+    elbow.SetLocalPosition(Engine::Vec3(-0.3f, 1.0f, 0.0f));
+    auto& hands = arms.AddComponent<FirstPersonHands>();
+    hands.m_LeftHand = &hand;
+    hands.m_LeftForearm = &forearm;
+    hands.m_LeftElbow = &elbow;
+    const Engine::Vec3 authored = hand.GetPosition();
+
+    for (const char* model : {"Weapons/Rifle", "Weapons/Pistol"}) {
+        SCOPED_TRACE(model);
+        handler->UnequipItem(0, true, false);
+        StepFrames(30);
+        const Engine::Transform* grip = Equip(model).GetPerspectiveItem()->IKData().m_LeftHandIKTarget.Get();
+        ASSERT_NE(grip, nullptr);
+        StepFrames(1);
+        EXPECT_LT(Engine::Math::Distance(hand.GetPosition(), grip->GetPosition()), 1e-4f);
+        // The forearm, a unit box stretched along its z, ends at the grip.
+        const Engine::Vec3 farEnd = forearm.GetPosition() + forearm.GetRotation() * Engine::Vec3(0, 0, 0.5f * forearm.GetLocalScale().z);
+        EXPECT_LT(Engine::Math::Distance(farEnd, grip->GetPosition()), 1e-3f);
+    }
+    handler->UnequipItem(0, true, false);
+    hand.SetPosition(authored);
+    StepFrames(1);
+    EXPECT_LT(Engine::Math::Distance(hand.GetPosition(), authored), 1e-4f) << "nothing held: the authored pose stays";
 }
