@@ -36,10 +36,13 @@
 #include "engine/animation/Rig.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Validator.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -679,4 +682,25 @@ TEST_F(WeaponsTest, FirstPersonHandsHoldTheHeldItemsGrips)
     hand.SetPosition(authored);
     StepFrames(1);
     EXPECT_LT(Engine::Math::Distance(hand.GetPosition(), authored), 1e-4f) << "nothing held: the authored pose stays";
+}
+
+TEST(WeaponModelChecks, ModelsThatCannotFireAreRefusedNamingFileAndField)
+{
+    GameTest::RegisterAllTypes();
+    GameTest::TempDir root;
+    const std::pair<const char*, const char*> documents[] = {
+        {"Good", R"({"type": "ShootableWeaponModel", "m_FireCount": 1, "m_ClipSize": 1, "m_FireRate": 0.01})"},
+        {"NoRays", R"({"type": "ShootableWeaponModel", "m_FireCount": 0})"},
+        {"NoClip", R"({"type": "ShootableWeaponModel", "m_ClipSize": -2})"},
+        {"NoInterval", R"({"type": "ShootableWeaponModel", "m_FireRate": 0})"},
+    };
+    for (const auto& [name, text] : documents) {
+        std::ofstream(std::filesystem::path(root.Path()) / (std::string(name) + ".json")) << text;
+    }
+    const std::vector<std::string> want = {
+        root.Path() + "/NoClip.json#/m_ClipSize: -2 rounds per clip; at least 1 is needed",
+        root.Path() + "/NoInterval.json#/m_FireRate: the interval between shots must be more than 0 seconds",
+        root.Path() + "/NoRays.json#/m_FireCount: 0 rays per shot; at least 1 is needed",
+    };
+    EXPECT_EQ(Engine::ValidateAssets(root.Path()), want);
 }
