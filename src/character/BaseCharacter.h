@@ -12,7 +12,8 @@
 // CharacterAbilities, CharacterSkinHandler, CharacterHealth, and a Corekit::ICharacterPart
 // (the inventory, found by interface: items are not the character's to see). The item handler
 // lives in a module above the character and announces itself (AttachItemHandler) when it is
-// created; ItemHandler() is a template so that only its callers need the handler's type.
+// created; ItemHandler() is a template so that only its callers need the handler's type. The
+// hands' IK (CharacterIK()) is reached the same way.
 #include "src/character/DamageData.h"
 #include "src/core/Subscriptions.h"
 
@@ -29,6 +30,7 @@ namespace Controller::Network {
 class INetworkCharacter;
 }
 namespace Controller::Items {
+class CharacterIK;
 class CharacterItemHandler;
 }
 
@@ -66,6 +68,13 @@ public:
     }
     // Called by the item handler on its creation (null: it is going away).
     void AttachItemHandler(Engine::Component* handler) { m_itemHandler = Engine::Ref<Engine::Component>(handler); }
+    // The hands' IK (an Items::CharacterIK, announced the same way), or null.
+    template <typename IK = Items::CharacterIK>
+    IK* CharacterIK() const
+    {
+        return static_cast<IK*>(m_characterIK.Get());
+    }
+    void AttachCharacterIK(Engine::Component* ik) { m_characterIK = Engine::Ref<Engine::Component>(ik); }
 
     // Called once by the spawner after the character was created, placed and turned: stores the
     // actor id, initialises the character part (the inventory fills itself), tells the network
@@ -107,6 +116,7 @@ private:
     Engine::Ref<CharacterSkinHandler> m_skinHandler;
     Engine::Ref<Engine::Component> m_part;   // a Corekit::ICharacterPart (the inventory)
     Engine::Ref<Engine::Component> m_itemHandler;   // an Items::CharacterItemHandler
+    Engine::Ref<Engine::Component> m_characterIK;   // an Items::CharacterIK
     Corekit::Subscriptions m_subscriptions;
 };
 

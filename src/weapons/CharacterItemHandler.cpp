@@ -14,6 +14,7 @@
 #include "src/weapons/ActionItem.h"
 #include "src/weapons/FirstPersonObjects.h"
 #include "src/weapons/PerspectiveItem.h"
+#include "src/weapons/ThirdPersonObject.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -278,6 +279,11 @@ void CharacterItemHandler::OnCharacterSkinChanged(Character::CharacterSkin* skin
     m_firstPersonSlots.clear();
     if (skin) {
         CollectSlots(skin->GetSceneObject(), m_thirdPersonSlots);
+        std::vector<ThirdPersonObject*> bodies;
+        skin->GetSceneObject().GetComponentsInChildren(bodies);
+        for (ThirdPersonObject* body : bodies) {
+            body->Follow(GetSceneObject(), m_isFirstPerson);
+        }
     }
     if (FirstPersonObjects* arms = m_firstPersonObjects.Get()) {
         CollectSlots(arms->GetSceneObject(), m_firstPersonSlots);

@@ -12,7 +12,8 @@
 // before the first skin brings its slots), an equip within m_EquipDelay of the last one, a model
 // that is already held, or a held item that cannot be put away. Every equip and unequip is
 // announced as "OnCharacterEquipedUnequipedItem" on the character (the unequip while its slot
-// entry still exists). The slot's item id and state animator parameters follow.
+// entry still exists). The slot's item id and state animator parameters follow. A new skin's
+// ThirdPersonObject bodies are connected to the character's perspective here.
 #include "src/core/Subscriptions.h"
 
 #include "engine/core/Component.h"

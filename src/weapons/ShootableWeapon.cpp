@@ -16,6 +16,7 @@
 #include "src/core/RaycastHitComparer.h"
 #include "src/items/Inventory.h"
 #include "src/items/Item.h"
+#include "src/weapons/CharacterIK.h"
 #include "src/weapons/CharacterItemHandler.h"
 #include "src/weapons/ShootableWeaponModel.h"
 
@@ -46,10 +47,10 @@ Character::Health* HealthOf(const Engine::RaycastHit& hit)
     return hit.collider ? hit.collider->GetSceneObject().GetComponent<Character::Health>() : nullptr;
 }
 
-// Static scenery: a collider without a body on the default layer, and no part of a character.
+// Scenery takes bullet holes: a collider on the default layer that is no part of a character.
 bool IsScenery(const Engine::RaycastHit& hit)
 {
-    return !hit.body && hit.sceneObject && hit.sceneObject->GetLayer() == Utils::LayerManager::DefaultLayer &&
+    return hit.sceneObject && hit.sceneObject->GetLayer() == Utils::LayerManager::DefaultLayer &&
            !hit.sceneObject->GetComponentInParent<BaseCharacter>();
 }
 
@@ -134,7 +135,7 @@ void ShootableWeapon::Fire()
             stack->ChangeCharged(m_clipRemaining);
         }
         RefreshActionItem();
-        // The hands' IK turns on here once the character has it.
+        SetHandsIK(true);
         SetSlotState(AnimatorStates::UseState, 1);
         for (int i = 0; i < m_model->FireCount(); ++i) {
             Hitscan();
@@ -182,7 +183,6 @@ void ShootableWeapon::Hitscan()
     const int count = Engine::Physics::RaycastNonAlloc(origin, direction, m_hits, look->LookDistance(),
                                                        Engine::LayerMask::All, Engine::QueryTriggers::Ignore);
     const Engine::Transform& holderTransform = holder->GetTransform();
-    bool holeLeft = false;
     for (int k = 0; k < count; ++k) {
         const Engine::RaycastHit* hit = Utils::QuickSelect::SmallestK(m_hits, count, k, Utils::RaycastHitComparer{});
         if (!hit || !hit->collider) {
@@ -195,9 +195,8 @@ void ShootableWeapon::Hitscan()
         }
         Character::Health* health = HealthOf(*hit);
         if (!health) {
-            if (!holeLeft && IsScenery(*hit)) {
+            if (IsScenery(*hit)) {
                 LeaveBulletHole(*hit);
-                holeLeft = true;
             }
             continue;
         }
@@ -285,9 +284,17 @@ void ShootableWeapon::OnShotFinished()
 void ShootableWeapon::OnResetFire()
 {
     m_resetEvent = {};
-    // The hands' IK turns off here once the character has it.
+    SetHandsIK(false);
     if (!m_isReloading) {
         SetSlotState(AnimatorStates::DefaultState, 0);
+    }
+}
+
+void ShootableWeapon::SetHandsIK(bool enabled) const
+{
+    const BaseCharacter* holder = Character();
+    if (CharacterIK* ik = holder ? holder->CharacterIK() : nullptr) {
+        ik->SetHandsIKEnabled(enabled);
     }
 }
 

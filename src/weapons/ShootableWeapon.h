@@ -3,9 +3,9 @@
 // and casts the model's FireCount rays from the holder's look source, each deviated by the
 // spread; every collider along a ray, nearest first and at most MaxHitscanCollisionCount of
 // them, is processed: a health takes the model's damage through the holder's damage processor.
-// The holder's own colliders are skipped (its look position sits inside its body). A ray's
-// nearest scenery hit (a bodiless collider on the default layer) gets a bullet hole; characters,
-// moving bodies and other layers never do.
+// The holder's own colliders are skipped (its look position sits inside its body). Every
+// scenery hit along a ray (a collider on the default layer, no part of a character) gets a
+// bullet hole; characters and other layers never do.
 //
 // The loaded rounds live on the inventory stack (Item::Charged), so the clip survives putting
 // the weapon away; an empty or never-used stack is drawn with a full clip. An empty trigger
@@ -101,6 +101,7 @@ private:
     void SetSlotState(int state, int substate);
     void OnShotFinished();
     void OnResetFire();
+    void SetHandsIK(bool enabled) const;
     void CancelReset();
     int ReserveCount() const;
 

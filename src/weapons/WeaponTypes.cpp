@@ -1,13 +1,17 @@
 #include "src/weapons/WeaponTypes.h"
 
+#include "src/character/ik/IKRig.h"
 #include "src/items/ItemModel.h"
 #include "src/weapons/ActionItem.h"
+#include "src/weapons/CharacterIK.h"
 #include "src/weapons/CharacterItemHandler.h"
+#include "src/weapons/FirstPersonHands.h"
 #include "src/weapons/FirstPersonObjects.h"
 #include "src/weapons/ItemAbilities.h"
 #include "src/weapons/PerspectiveItem.h"
 #include "src/weapons/ShootableWeapon.h"
 #include "src/weapons/ShootableWeaponModel.h"
+#include "src/weapons/ThirdPersonObject.h"
 #include "src/weapons/UsableItem.h"
 
 #include "engine/data/TypeRegistry.h"
@@ -63,6 +67,17 @@ void RegisterWeaponTypes(Engine::TypeRegistry& r)
 
     r.Component<CharacterItemHandler>("CharacterItemHandler").Field("m_EquipDelay", &CharacterItemHandler::m_EquipDelay);
     r.Component<FirstPersonObjects>("FirstPersonObjects");
+    r.Component<ThirdPersonObject>("ThirdPersonObject");
+    r.Component<FirstPersonHands>("FirstPersonHands")
+        .Field("m_LeftHand", &FirstPersonHands::m_LeftHand)
+        .Field("m_LeftForearm", &FirstPersonHands::m_LeftForearm)
+        .Field("m_LeftElbow", &FirstPersonHands::m_LeftElbow)
+        .Field("m_RightHand", &FirstPersonHands::m_RightHand)
+        .Field("m_RightForearm", &FirstPersonHands::m_RightForearm)
+        .Field("m_RightElbow", &FirstPersonHands::m_RightElbow)
+        .Field("m_ForearmThickness", &FirstPersonHands::m_ForearmThickness);
+    Character::RegisterIKTypes(r);
+    r.Component<CharacterIK>("CharacterIK");
 
     r.Plain<EquipUnequip>("EquipUnequip").Base<Ability>();
     r.Plain<Use>("Use").Base<Ability>().Field("m_RequireGrounded", &Use::m_RequireGrounded);

@@ -8,28 +8,41 @@
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
 #include "src/character/abilities/CharacterAbilities.h"
+#include "src/character/ik/IKRig.h"
 #include "src/core/EventHandler.h"
 #include "src/core/LayerManager.h"
 #include "src/core/ObjectPool.h"
 #include "src/items/Inventory.h"
 #include "src/items/Item.h"
 #include "src/items/ItemSlot.h"
+#include "src/weapons/CharacterIK.h"
 #include "src/weapons/CharacterItemHandler.h"
+#include "src/weapons/PerspectiveItem.h"
+#include "src/weapons/FirstPersonHands.h"
 #include "src/weapons/FirstPersonObjects.h"
 #include "src/weapons/ItemAbilities.h"
 #include "src/weapons/ShootableWeapon.h"
 #include "src/weapons/ShootableWeaponModel.h"
+#include "src/weapons/ThirdPersonObject.h"
 #include "src/ui/UIKillFeed.h"
 
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjects.h"
 
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/HumanBone.h"
+#include "engine/animation/Rig.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Validator.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/render/MeshRenderer.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +210,13 @@ TEST_F(WeaponsTest, PerspectiveSwitchMovesHeldItemsBetweenSkinAndArms)
     handler->OnCreate();
     handler->OnCharacterSkinChanged(shooter->SkinHandler()->CurrentSkin());
 
+    const auto* body = skin.GetComponent<ThirdPersonObject>();
+    ASSERT_NE(body, nullptr);
+    const auto* torso = skin.GetComponentInChildren<Engine::MeshRenderer>();
+    const auto* itemRenderer = item.GetComponentInChildren<Engine::MeshRenderer>();
+    ASSERT_NE(torso, nullptr);
+    ASSERT_NE(itemRenderer, nullptr);
+
     struct Case {
         bool firstPerson;
         int layer;
@@ -209,6 +229,9 @@ TEST_F(WeaponsTest, PerspectiveSwitchMovesHeldItemsBetweenSkinAndArms)
         EXPECT_EQ(item.GetTransform().GetChild(0)->GetSceneObject().GetLayer(), c.layer) << "children follow";
         EXPECT_EQ(item.GetTransform().IsChildOf(arms.GetTransform()), c.underArms);
         EXPECT_EQ(item.GetTransform().IsChildOf(skin.GetTransform()), !c.underArms);
+        EXPECT_EQ(body->IsBodyShown(), !c.firstPerson);
+        EXPECT_EQ(torso->IsEnabled(), !c.firstPerson) << "the body hides from its own camera";
+        EXPECT_TRUE(itemRenderer->IsEnabled()) << "the held item shows in both";
     }
 }
 
@@ -410,34 +433,36 @@ TEST_F(WeaponsTest, FiringAtAnIdleBotUntilItDiesRaisesTheFightInOrderAndAKillFee
     EXPECT_EQ(line->m_TargetTitle->GetText(), nearTarget->Nickname());
 }
 
-TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesOnlyStaticDefaultLayerScenery)
+TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesEveryDefaultLayerSceneryHit)
 {
-    // A crate 2 m ahead, before the near target; a ray meets it first when it is there.
+    // Crates 2 m (and 3 m) ahead, before the near target; the ray goes on through them.
     struct Case {
         const char* what;
-        bool crate;
+        int crates;
         int layer;
         bool moving;
         int holes;
     };
     const Case cases[] = {
-        {"a static crate of the scenery", true, Utils::LayerManager::DefaultLayer, false, 1},
-        {"a crate on another layer", true, Utils::LayerManager::PhysicsLayer, false, 0},
-        {"a crate on a moving body", true, Utils::LayerManager::DefaultLayer, true, 0},
-        {"characters only", false, 0, false, 0},
+        {"a static crate of the scenery", 1, Utils::LayerManager::DefaultLayer, false, 1},
+        {"two crates along the ray", 2, Utils::LayerManager::DefaultLayer, false, 2},
+        {"a crate on another layer", 1, Utils::LayerManager::PhysicsLayer, false, 0},
+        {"a crate on a body of the default layer", 1, Utils::LayerManager::DefaultLayer, true, 1},
+        {"characters only", 0, 0, false, 0},
     };
     ShootableWeapon& weapon = Equip("Weapons/Marksman");   // no spread: every ray on the line
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine::SceneObject* crate = nullptr;
-        if (c.crate) {
-            crate = &world.CreateObject("Crate");
-            crate->GetTransform().SetPosition(Engine::Vec3(0, 1.5f, 2));
+        std::vector<Engine::SceneObject*> crates;
+        for (int i = 0; i < c.crates; ++i) {
+            Engine::SceneObject* crate = &world.CreateObject("Crate");
+            crate->GetTransform().SetPosition(Engine::Vec3(0, 1.5f, 2.0f + static_cast<float>(i)));
             crate->SetLayer(c.layer);
             crate->AddComponent<Engine::BoxCollider>().m_Size = Engine::Vec3(1, 1, 0.2f);
             if (c.moving) {
                 crate->AddComponent<Engine::PhysicsBody>().m_UseGravity = false;
             }
+            crates.push_back(crate);
         }
         StepFrames(1);
         Ready(weapon);
@@ -447,7 +472,7 @@ TEST_F(WeaponsTest, APullFlashesAtTheMuzzleAndHolesOnlyStaticDefaultLayerScenery
         EXPECT_EQ(after - before, 1u + static_cast<std::size_t>(c.holes)) << "one flash a pull";
         StepFrames(9 * 60);   // past every effect's lifetime
         EXPECT_EQ(Corekit::ObjectPool::Instance()->HandedOutCount(), before) << "the effects went back to the pool";
-        if (crate) {
+        for (Engine::SceneObject* crate : crates) {
             world.DestroyImmediate(*crate);
         }
         nearTarget->Health()->Revive();
@@ -492,3 +517,190 @@ TEST_F(WeaponsTest, EveryWeaponSoundsFromASourceAtItsMuzzle)
 }
 
 } // namespace
+
+TEST_F(WeaponsTest, HandsIKFadesIn015SecondsAndANewRequestStartsWhereTheOldOneWas)
+{
+    ShootableWeapon& weapon = Equip("Weapons/Rifle");
+    HandsIKRig* rig = shooter->CharacterIK()->HandsRig();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_FLOAT_EQ(rig->Weight(), 0.0f) << "equipping leaves the hands animated";
+    // 0.15 s is nine frames; each row asks for a weight, steps, and reads the layer.
+    struct Step {
+        const char* what;
+        bool enable;
+        int frames;
+        float weight;
+    };
+    const Step steps[] = {
+        {"a third of the way in", true, 3, 1.0f / 3.0f},
+        {"replaced mid-fade: out from 1/3", false, 3, 1.0f / 3.0f - 1.0f / 9.0f},
+        {"to the end of the new fade", false, 9, 0.0f},
+        {"fully in", true, 9, 1.0f},
+        {"and it stays there", true, 30, 1.0f},
+    };
+    bool asked = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!asked || s.enable != (rig->TargetWeight() > 0.5f)) {
+            shooter->CharacterIK()->SetHandsIKEnabled(s.enable);
+            asked = true;
+        }
+        StepFrames(s.frames);
+        EXPECT_NEAR(rig->Weight(), s.weight, 1e-4f);
+    }
+    shooter->CharacterIK()->SetHandsIKEnabled(false);
+    StepFrames(10);
+    // A shot turns the hands on; its reset, ResetFireDelay after the use ends, turns them off.
+    Ready(weapon);
+    weapon.Use();
+    EXPECT_FLOAT_EQ(rig->TargetWeight(), 1.0f);
+    ASSERT_TRUE(StepUntil([&] { return rig->TargetWeight() == 0.0f; }, 120));
+    EXPECT_FALSE(weapon.IsFiring());
+}
+
+TEST_F(WeaponsTest, HandsAimAtTheHeldItemsGoalsAndRebindToANewSkin)
+{
+    ShootableWeapon& weapon = Equip("Weapons/Rifle");
+    HandsIKRig* rig = shooter->CharacterIK()->HandsRig();
+    ASSERT_NE(rig, nullptr);
+    const PerspectiveItemIKData& goals = weapon.GetPerspectiveItem()->IKData();
+    ASSERT_NE(goals.m_LeftHandIKTarget.Get(), nullptr);
+    EXPECT_EQ(rig->m_LeftHandConstraint->m_Target.Get(), goals.m_LeftHandIKTarget.Get());
+    EXPECT_EQ(rig->m_LeftHandConstraint->m_Hint.Get(), goals.m_LeftHandIKHint.Get());
+    EXPECT_EQ(rig->m_RightHandConstraint->m_Target.Get(), goals.m_RightHandIKTarget.Get());
+    EXPECT_EQ(rig->m_RightHandConstraint->m_Hint.Get(), goals.m_RightHandIKHint.Get());
+
+    // With the IK on, the right hand ends where the grip goal is (the fixture runs no animation
+    // system, so the rig is solved here).
+    shooter->CharacterIK()->SetHandsIKEnabled(true);
+    StepFrames(12);
+    shooter->GetSceneObject().GetComponent<Engine::RigBuilder>()->Evaluate();
+    const Engine::Vec3 hand = rig->m_RightHandConstraint->m_Tip->GetPosition();
+    EXPECT_LT(Engine::Math::Distance(hand, goals.m_RightHandIKTarget->GetPosition()), 0.02f);
+
+    CharacterSkin* oldSkin = shooter->SkinHandler()->CurrentSkin();
+    Engine::SceneObject& model = world.Instantiate(Engine::AssetStore::Main().LoadTemplate("Skins/Models/BlueHeavy")->GetRoot());
+    auto* newSkin = model.GetComponent<CharacterSkin>();
+    shooter->SkinHandler()->SetSkin(newSkin);
+    world.DestroyImmediate(oldSkin->GetSceneObject());
+    ASSERT_NE(shooter->CharacterIK()->HandsRig(), nullptr) << "the rig outlives the old model";
+    EXPECT_TRUE(rig->GetTransform().IsChildOf(newSkin->GetTransform()));
+    const Engine::Animator* animator = shooter->GetSceneObject().GetComponent<Engine::Animator>();
+    struct Bone {
+        Engine::TwoBoneIKConstraint* constraint;
+        Engine::HumanBone root, mid, tip;
+    };
+    for (const Bone& b : {Bone{rig->m_LeftHandConstraint.Get(), Engine::HumanBone::LeftUpperArm, Engine::HumanBone::LeftLowerArm,
+                               Engine::HumanBone::LeftHand},
+                          Bone{rig->m_RightHandConstraint.Get(), Engine::HumanBone::RightUpperArm,
+                               Engine::HumanBone::RightLowerArm, Engine::HumanBone::RightHand}}) {
+        EXPECT_EQ(b.constraint->m_Root.Get(), animator->GetBoneTransform(b.root));
+        EXPECT_EQ(b.constraint->m_Mid.Get(), animator->GetBoneTransform(b.mid));
+        EXPECT_EQ(b.constraint->m_Tip.Get(), animator->GetBoneTransform(b.tip));
+        ASSERT_NE(b.constraint->m_Tip.Get(), nullptr);
+        EXPECT_TRUE(b.constraint->m_Tip->IsChildOf(newSkin->GetTransform()));
+    }
+}
+
+TEST_F(WeaponsTest, ReloadClipsMoveTheMagazineAndTheirEventEndsTheReload)
+{
+    // The character's own clips drive the reload here: the ability waits for their event.
+    Engine::AnimationSystem animation;
+    world.AddSystem(animation);
+    Ability<Reload>()->m_WaitForAnimationEvent = true;
+    struct Case {
+        const char* weapon;
+        bool magazineLeaves;   // the shotgun loads shells; its magazine stays
+        int roundsLoaded;      // from one round left
+    };
+    const Case cases[] = {
+        {"Weapons/Rifle", true, 29},
+        {"Weapons/Marksman", true, 4},
+        {"Weapons/Pistol", true, 11},
+        {"Weapons/Shotgun", false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        ShootableWeapon& weapon = Draw(c.weapon, 2);
+        Engine::Transform* magazine = weapon.m_Properties.m_ReloadableClip.Get();
+        ASSERT_NE(magazine, nullptr);
+        Ready(weapon);
+        weapon.Use();   // one left: a manual reload
+        ASSERT_TRUE(StepUntil([&] { return !weapon.IsFiring(); }, 120));
+        ASSERT_TRUE(shooter->Abilities()->TryStartAbility(Ability<Reload>(), false));
+        ASSERT_TRUE(weapon.IsReloading());
+        const Engine::Transform* otherHand = handler->GetClipReloadParent(1);
+        bool left = false;
+        bool backBeforeTheEnd = false;
+        const double start = Engine::Time::Now();
+        const bool done = StepUntil(
+            [&] {
+                left = left || magazine->GetParent() == otherHand;
+                backBeforeTheEnd = left && magazine->GetParent() == &weapon.GetTransform();
+                return weapon.ClipRemaining() == 1 + c.roundsLoaded;
+            },
+            1200);
+        ASSERT_TRUE(done) << "the clips raise the completion";
+        EXPECT_EQ(left, c.magazineLeaves) << "detached into the free hand";
+        EXPECT_EQ(backBeforeTheEnd, c.magazineLeaves) << "and attached again";
+        EXPECT_EQ(magazine->GetParent(), &weapon.GetTransform());
+        const double perRound = weapon.ShootableModel()->ReloadDuration();
+        const double expected = c.magazineLeaves ? perRound : perRound * c.roundsLoaded;
+        EXPECT_NEAR(Engine::Time::Now() - start, expected, 0.25 + 0.2 * c.roundsLoaded * !c.magazineLeaves);
+        StepFrames(30);
+        EXPECT_FALSE(weapon.IsReloading());
+    }
+    world.RemoveSystem(animation);
+}
+
+TEST_F(WeaponsTest, FirstPersonHandsHoldTheHeldItemsGrips)
+{
+    Engine::SceneObject& arms = world.CreateObject("Arms", &shooter->GetTransform());
+    Engine::Transform& hand = world.CreateObject("Hand", &arms.GetTransform()).GetTransform();
+    Engine::Transform& forearm = world.CreateObject("Forearm", &arms.GetTransform()).GetTransform();
+    Engine::Transform& elbow = world.CreateObject("Elbow", &arms.GetTransform()).GetTransform();
+    elbow.SetLocalPosition(Engine::Vec3(-0.3f, 1.0f, 0.0f));
+    auto& hands = arms.AddComponent<FirstPersonHands>();
+    hands.m_LeftHand = &hand;
+    hands.m_LeftForearm = &forearm;
+    hands.m_LeftElbow = &elbow;
+    const Engine::Vec3 authored = hand.GetPosition();
+
+    for (const char* model : {"Weapons/Rifle", "Weapons/Pistol"}) {
+        SCOPED_TRACE(model);
+        handler->UnequipItem(0, true, false);
+        StepFrames(30);
+        const Engine::Transform* grip = Equip(model).GetPerspectiveItem()->IKData().m_LeftHandIKTarget.Get();
+        ASSERT_NE(grip, nullptr);
+        StepFrames(1);
+        EXPECT_LT(Engine::Math::Distance(hand.GetPosition(), grip->GetPosition()), 1e-4f);
+        // The forearm, a unit box stretched along its z, ends at the grip.
+        const Engine::Vec3 farEnd = forearm.GetPosition() + forearm.GetRotation() * Engine::Vec3(0, 0, 0.5f * forearm.GetLocalScale().z);
+        EXPECT_LT(Engine::Math::Distance(farEnd, grip->GetPosition()), 1e-3f);
+    }
+    handler->UnequipItem(0, true, false);
+    hand.SetPosition(authored);
+    StepFrames(1);
+    EXPECT_LT(Engine::Math::Distance(hand.GetPosition(), authored), 1e-4f) << "nothing held: the authored pose stays";
+}
+
+TEST(WeaponModelChecks, ModelsThatCannotFireAreRefusedNamingFileAndField)
+{
+    GameTest::RegisterAllTypes();
+    GameTest::TempDir root;
+    const std::pair<const char*, const char*> documents[] = {
+        {"Good", R"({"type": "ShootableWeaponModel", "m_FireCount": 1, "m_ClipSize": 1, "m_FireRate": 0.01})"},
+        {"NoRays", R"({"type": "ShootableWeaponModel", "m_FireCount": 0})"},
+        {"NoClip", R"({"type": "ShootableWeaponModel", "m_ClipSize": -2})"},
+        {"NoInterval", R"({"type": "ShootableWeaponModel", "m_FireRate": 0})"},
+    };
+    for (const auto& [name, text] : documents) {
+        std::ofstream(std::filesystem::path(root.Path()) / (std::string(name) + ".json")) << text;
+    }
+    const std::vector<std::string> want = {
+        root.Path() + "/NoClip.json#/m_ClipSize: -2 rounds per clip; at least 1 is needed",
+        root.Path() + "/NoInterval.json#/m_FireRate: the interval between shots must be more than 0 seconds",
+        root.Path() + "/NoRays.json#/m_FireCount: 0 rays per shot; at least 1 is needed",
+    };
+    EXPECT_EQ(Engine::ValidateAssets(root.Path()), want);
+}
