@@ -1,5 +1,7 @@
 #include "src/bots/NavigationAgentMovement.h"
 
+#include "src/bots/ObstacleSpawn.h"
+
 #include "src/character/EventNames.h"
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/abilities/Fall.h"
@@ -209,6 +211,9 @@ void NavigationAgentMovement::UpdateAbility()
                 }
             } else {
                 direction = self->InverseTransformDirection(v);
+            }
+            if (m_ObstacleSidestep > 0.0f) {
+                direction.x += m_ObstacleSidestep * PatrolObstacle::Sidestep(*CharacterObject(), locomotion->Position(), self->Forward());
             }
             if (Math::SqrMagnitude(direction) > 1.0f) {
                 direction = Math::Normalized(direction);

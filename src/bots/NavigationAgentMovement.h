@@ -78,6 +78,7 @@ public:
     std::string m_ManualOffMeshLinkName = "Jump";   // area of manual links crossed like jump links
     bool m_JumpAcrossManualOffMeshLink = true;
     float m_RotationSpeed = 5.0f;                   // interpolation rate per second of step time
+    float m_ObstacleSidestep = 0.0f;                // weight of the sidestep around teammates' patrol markers
 
     RotationOverrideMode RotationOverride() const { return m_RotationOverride; }
     float ArrivedDistance() const { return m_ArrivedDistance; }

@@ -41,6 +41,19 @@ void SaveManager::SetFirstPersonSaved(bool firstPerson)
     Corekit::SavedPerspective::SetFirstPerson(firstPerson);
 }
 
+int SaveManager::BotSkill()
+{
+    const int skill = Engine::PreferenceStore::Instance().GetInt(BotSkillKey, 1);
+    return skill >= 0 && skill <= 2 ? skill : 1;
+}
+
+void SaveManager::SetBotSkill(int skill)
+{
+    if (skill >= 0 && skill <= 2) {
+        Engine::PreferenceStore::Instance().SetInt(BotSkillKey, skill);
+    }
+}
+
 int Coins::Value()
 {
     return Engine::PreferenceStore::Instance().GetInt(Key, DefaultValue);
