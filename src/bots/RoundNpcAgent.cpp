@@ -249,13 +249,10 @@ void RoundNpcAgent::ApplySkill(const BotSkillProfile& profile)
 
 void RoundNpcAgent::OnMatchStarted()
 {
-    m_mode = nullptr;
     const Game::GameManager* manager = Game::GameManager::Instance();
     const Game::GameMatch* match = manager ? manager->CurrentMatch() : nullptr;
     Game::RoundMode* mode = nullptr;
-    if (match && match->TryGetMode(mode) && mode) {
-        m_mode = mode;
-    }
+    SetMode(match && match->TryGetMode(mode) ? mode : nullptr);
     if (const BotSkillProfile* profile = BotSkillProfile::Current()) {
         ApplySkill(*profile);
     }

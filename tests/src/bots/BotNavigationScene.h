@@ -14,6 +14,8 @@
 #include "engine/navigation/NavigationAgent.h"
 #include "engine/navigation/NavigationSystem.h"
 
+#include <functional>
+
 namespace BotTest {
 
 using namespace Engine;
@@ -60,7 +62,10 @@ protected:
         navigation.Install(NavMesh::Bake(m_input));
     }
 
-    NavBot MakeBot(const Vec3& position, Controller::Bots::RotationOverrideMode mode = Controller::Bots::RotationOverrideMode::NavigationMesh)
+    // `components` adds components to the bot's root, `abilities` appends to its ability list.
+    NavBot MakeBot(const Vec3& position, Controller::Bots::RotationOverrideMode mode = Controller::Bots::RotationOverrideMode::NavigationMesh,
+                   const std::function<void(SceneObject&)>& components = {},
+                   const std::function<void(std::vector<std::unique_ptr<Ability>>&)>& abilities = {})
     {
         NavBot bot;
         bot.body = MakeCharacter(position, [&](Controller::Character::CharacterLocomotion& locomotion) {
@@ -84,9 +89,15 @@ protected:
             bot.movement = movement.get();
             auto& list = root.AddComponent<Controller::Character::Abilities::CharacterAbilities>();
             list.m_Abilities = List(std::move(fall), std::move(jump), std::move(movement));
+            if (abilities) {
+                abilities(list.m_Abilities);
+            }
             bot.abilities = &list;
             locomotion.m_CharacterCollider.Get()->GetSceneObject().AddComponent<Controller::Character::CapsuleColliderPositioner>();
             root.AddComponent<Controller::Bots::NpcLocomotionHandler>();
+            if (components) {
+                components(root);
+            }
         });
         m_made.emplace_back(bot.body.root);
         return bot;
