@@ -273,6 +273,9 @@ void NavigationAgentMovement::OnAwake()
     if (Engine::NavigationAgent* agent = m_agent.Get()) {
         agent->SetAutoTraverseOffMeshLink(false);
         agent->SetUpdatePosition(false);
+        // Its own turning too (each step clears it again): otherwise the agent keeps turning the
+        // bot's transform toward its path while the ability is off, against the aim.
+        agent->SetUpdateRotation(false);
     }
     m_manualOffMeshLinkIndex = Engine::Navigation::GetAreaFromName(m_ManualOffMeshLinkName);
     if (Character::Abilities::CharacterAbilities* abilities = Abilities()) {

@@ -43,7 +43,9 @@ struct Fighter {
     // Stands the fighter at `position` facing `yaw` degrees.
     void Place(const Vec3& position, float yaw = 0.0f) const
     {
-        bot.body.root->GetComponent<Controller::Character::BaseCharacter>()->PlaceAt(position, Math::AngleAxis(yaw, Math::Up));
+        auto* character = bot.body.root->GetComponent<Controller::Character::BaseCharacter>();
+        character->PlaceAt(position, Math::AngleAxis(yaw, Math::Up));
+        character->TurnTo(yaw);   // as the team placement does: the heading follows
     }
 };
 
