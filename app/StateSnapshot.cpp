@@ -5,6 +5,9 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/OutputFile.h"
+#include "src/bots/BotBehaviours.h"
+#include "src/bots/BotRecord.h"
+#include "src/bots/RoundNpcAgent.h"
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
 #include "src/character/abilities/Ability.h"
@@ -53,6 +56,34 @@ json HeldItem(const BaseCharacter& c)
     return out;
 }
 
+// A bot's mind: behaviour (patrol, attack, none), target, skill, kills by weapon and the longest
+// stand-still while it wanted to move. Null for a character without an agent.
+json BotState(const BaseCharacter& c)
+{
+    const auto* agent = c.GetComponent<Controller::Bots::RoundNpcAgent>();
+    if (!agent) {
+        return nullptr;
+    }
+    json out;
+    const Controller::Bots::BaseAI* ai = agent->CurrentAI();
+    out["behaviour"] = dynamic_cast<const Controller::Bots::AttackCharacterAI*>(ai)  ? "attack"
+                       : dynamic_cast<const Controller::Bots::MoveToPointAI*>(ai) ? "patrol"
+                                                                                 : "none";
+    const Game::RoundCharacter* target = agent->Target();
+    const BaseCharacter* targetCharacter = target ? target->Character() : nullptr;
+    out["target"] = targetCharacter ? json(targetCharacter->ActorId()) : json(nullptr);
+    out["skill"] = agent->SkillName().empty() ? json(nullptr) : json(agent->SkillName());
+    if (const auto* record = c.GetComponent<Controller::Bots::BotRecord>()) {
+        json kills = json::object();
+        for (const auto& [weapon, count] : record->KillsByWeapon()) {
+            kills[weapon] = count;
+        }
+        out["kills"] = kills;
+        out["longestStill"] = record->LongestStill();
+    }
+    return out;
+}
+
 json Character(const BaseCharacter& c)
 {
     json out;
@@ -80,6 +111,7 @@ json Character(const BaseCharacter& c)
     }
     out["abilities"] = abilities;
     out["item"] = HeldItem(c);
+    out["bot"] = BotState(c);
     return out;
 }
 

@@ -1,6 +1,10 @@
 #include "src/game/GameData.h"
 
+#include "src/core/Random.h"
+
 #include "engine/data/AssetStore.h"
+
+#include <array>
 
 namespace Game {
 
@@ -37,7 +41,13 @@ const ResultData* GameData::GetResultData(GameFinish result) const
 
 std::string GameData::GetRandomNickname()
 {
-    return {};
+    // Built on every call, drawn uniformly: two bots may well share a name.
+    const std::array<const char*, NicknameCount> names{
+        "Oliver", "Emma", "Lucas", "Awesome2005", "Mia", "Noah", "Hannah", "Jonas", "Clara", "Elias",
+        "Sofia", "Mateo", "Anna", "Felix", "Ida", "Leon", "Greta", "Hugo", "Nora", "Milan",
+        "Sara", "Petrov", "Kowalski", "Bianchi", "liam", "Van Dijk", "Moreau", "How are you?", "Lena", "lol",
+        "FlamingPenguin", "ShadowHawk", "ElectricJester", "ThunderBolt", "MidnightWolf", "MysticSphinx", "ScarletNinja"};
+    return names[static_cast<std::size_t>(Corekit::Random::RangeInt(0, NicknameCount))];
 }
 
 const GameData* GameData::Main()

@@ -41,7 +41,8 @@ public:
     // The first record for the outcome, or null.
     const ResultData* GetResultData(GameFinish result) const;
 
-    // A name for a bot. Seam: the bot nicknames fill this in; until then bots have no name.
+    // A name for a bot: one of the 37 entries of the list, uniformly at random.
+    static constexpr int NicknameCount = 37;
     static std::string GetRandomNickname();
 
     // The asset at "GameData" of the main asset store, loaded on first use and cached (null,

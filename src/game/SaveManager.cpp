@@ -49,7 +49,9 @@ int SaveManager::BotSkill()
 
 void SaveManager::SetBotSkill(int skill)
 {
-    Engine::PreferenceStore::Instance().SetInt(BotSkillKey, skill);
+    if (skill >= 0 && skill <= 2) {
+        Engine::PreferenceStore::Instance().SetInt(BotSkillKey, skill);
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 //
 //   SaveManager::SavedMap();                  // "SaveMap", 0 when absent
 //   SaveManager::IsAutoshootingSaved();       // "IsAutoshootingSaved", true when absent (and allowed)
+//   SaveManager::BotSkill();                  // "BotSkill": 0 Easy, 1 Normal (when absent), 2 Hard
 //   Coins::Value(); Coins::SetValue(1200);    // "Coins", 1000 when absent; never below 0
 //
 // The full set of keys: "SaveMap", "IsAutoshootingSaved", "Coins", "SavedSkin_<team id>"
@@ -35,7 +36,8 @@ public:
     static bool IsFirstPersonSaved();
     static void SetFirstPersonSaved(bool firstPerson);
 
-    // How well the bots play: 0 Easy, 1 Normal (also for an absent or unknown value), 2 Hard.
+    // How well the bots play: 0 Easy, 1 Normal (also for an absent or unknown value), 2 Hard;
+    // a value set outside that range is refused.
     static constexpr const char* BotSkillKey = "BotSkill";
     static int BotSkill();
     static void SetBotSkill(int skill);

@@ -1,5 +1,6 @@
 #include "src/setup/GameTypeSetup.h"
 
+#include "src/bots/BotTypes.h"
 #include "src/camera/CameraTypes.h"
 #include "src/core/CoreModule.h"
 #include "src/game/GameTypes.h"
@@ -22,6 +23,7 @@ void RegisterAllTypes(Engine::TypeRegistry& registry)
     Services::RegisterServiceTypes(registry);
     UI::RegisterUiTypes(registry);
     Controller::Camera::RegisterCameraTypes(registry);
+    Controller::Bots::RegisterBotTypes(registry);
 }
 
 } // namespace Setup

@@ -170,9 +170,11 @@ TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front()["name"], "OnMatchWillStart");
 
-    // Nobody fights yet: every round times out after 30 s of game time as a Draw.
+    // The bots fight (the player stands idle): on this seed every round ends by elimination,
+    // well before its 30 s, and every death has a killer.
     std::vector<double> starts, ends;
     int finished = 0;
+    int deaths = 0;
     for (const auto& e : events) {
         const std::string name = e["name"];
         if (name == "OnRoundStarted") {
@@ -180,17 +182,21 @@ TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
             EXPECT_EQ(e["args"][0]["index"], static_cast<int>(starts.size()));
         } else if (name == "OnRoundEnded") {
             ends.push_back(e["time"]);
-            EXPECT_EQ(e["args"][0]["result"], "Draw");
+            EXPECT_NE(e["args"][0]["result"], "Draw");
         } else if (name == "OnGameFinished") {
             ++finished;
-            EXPECT_EQ(e["args"][0], "Draw");
+            EXPECT_NE(e["args"][0], "Draw");
+        } else if (name == "OnCharacterDeathGlobal") {
+            ++deaths;
+            EXPECT_FALSE(e["args"][0].value("attacker", std::string()).empty()) << e.dump();
         }
     }
-    ASSERT_EQ(starts.size(), 5u);
-    ASSERT_EQ(ends.size(), 4u);   // the deciding round raises OnGameFinished instead
+    ASSERT_GE(starts.size(), 5u);
+    ASSERT_EQ(ends.size(), starts.size() - 1);   // the deciding round raises OnGameFinished instead
     for (std::size_t i = 0; i < ends.size(); ++i) {
-        EXPECT_NEAR(ends[i] - starts[i], 30.0, 0.05);
+        EXPECT_LT(ends[i] - starts[i], 29.0) << "round " << i + 1;
     }
+    EXPECT_GE(deaths, static_cast<int>(ends.size()));
     EXPECT_EQ(finished, 1);
 
     std::ifstream stateIn(state);
@@ -204,8 +210,20 @@ TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
             EXPECT_TRUE(ability.is_string()) << ability;   // the ability's type name
         }
     }
+    int winners = 0;
     for (const auto& score : snapshot["scores"]) {
-        EXPECT_EQ(score["score"], 5);
+        EXPECT_LE(score["score"], 5);
+        winners += score["score"] == 5;
+    }
+    EXPECT_EQ(winners, 1);
+    // Every bot reports its mind; the player has none.
+    EXPECT_TRUE(snapshot["characters"][0]["bot"].is_null());
+    for (std::size_t i = 1; i < snapshot["characters"].size(); ++i) {
+        const auto& bot = snapshot["characters"][i]["bot"];
+        ASSERT_TRUE(bot.is_object()) << snapshot["characters"][i];
+        EXPECT_TRUE(bot["behaviour"] == "patrol" || bot["behaviour"] == "attack" || bot["behaviour"] == "none") << bot;
+        EXPECT_EQ(bot["skill"], "Normal");
+        EXPECT_TRUE(bot["target"].is_null() || bot["target"].is_number_integer()) << bot;
     }
     // Both marks were reached, and steady play is part of the match.
     const auto& allocations = snapshot["allocations"];
@@ -378,8 +396,7 @@ TEST_F(HeadlessRun, ManyMatchesPlayOnByThemselvesAndEndWithASummary)
         finished += nlohmann::json::parse(line)["name"] == "OnGameFinished";
     }
     EXPECT_EQ(finished, 3);
-    // Nobody fights yet: every match is a draw at 5 points each.
-    EXPECT_EQ(output.rfind("fivefold: 3 matches (Draw 5-5, Draw 5-5, Draw 5-5), ", 0), 0u) << output;
+    EXPECT_EQ(output.rfind("fivefold: 3 matches (", 0), 0u) << output;
     EXPECT_NE(output.find(" s of game time in "), std::string::npos) << output;
 }
 

@@ -3,6 +3,7 @@
 // by elimination long before its time runs out.
 #include "../game/GameTestSupport.h"
 
+#include "src/bots/RoundNpcAgent.h"
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
@@ -59,6 +60,15 @@ TEST_F(WeaponsMatchTest, ShootingEveryEnemyEndsTheRoundByElimination)
     ASSERT_TRUE(StepUntil([&] { return round != nullptr; }, 1200)) << "the weapon selection starts the first round";
     PlayerCharacter* player = PlayerCharacter::Local();
     ASSERT_NE(player, nullptr);
+    // This test is about the player's shots: the bots hold still and hold their fire.
+    for (const TeamCharacters& t : TeamManager::Instance()->CharacterMap()) {
+        for (const auto& ref : t.characters) {
+            if (auto* agent = ref->GetComponent<Controller::Bots::RoundNpcAgent>()) {
+                agent->SetAIType(nullptr);
+                agent->SetEnabled(false);
+            }
+        }
+    }
     const auto held = [&] { return dynamic_cast<ShootableWeapon*>(player->ItemHandler()->HeldActionItem(0)); };
     ASSERT_NE(held(), nullptr) << "the selection put a firearm in the player's hands";
 

@@ -18,6 +18,8 @@
 #include "src/character/animator/AnimatorParameters.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/weapons/ItemAbilities.h"
+#include "src/bots/NavigationAgentMovement.h"
+#include "src/bots/RotateToAimTarget.h"
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
@@ -113,15 +115,22 @@ TEST_F(AuthoredAbilities, TheCharacterControllerValidatesAndDeclaresTheGamesPara
 TEST_F(AuthoredAbilities, BothTemplatesListTheMovementAndItemAbilitiesInPriorityOrder)
 {
     Box({0, -0.5f, 0}, {40, 1, 40});
+    // Bots add their path-following movement and their aim after running.
+    const std::vector<const std::type_info*> playerOrder = {&typeid(Fall), &typeid(Jump), &typeid(HeightChange),
+                                                            &typeid(SpeedChange), &typeid(Use), &typeid(AutoShooting),
+                                                            &typeid(Reload), &typeid(EquipUnequip)};
+    const std::vector<const std::type_info*> botOrder = {
+        &typeid(Fall), &typeid(Jump), &typeid(HeightChange), &typeid(SpeedChange),
+        &typeid(Controller::Bots::NavigationAgentMovement), &typeid(Controller::Bots::RotateToAimTarget), &typeid(Use),
+        &typeid(AutoShooting), &typeid(Reload), &typeid(EquipUnequip)};
     for (const char* path : {"Characters/Player", "Characters/Bot"}) {
         SCOPED_TRACE(path);
         BaseCharacter& c = Spawn(path, {0, 0, 0});
         auto* abilities = c.GetSceneObject().GetComponent<CharacterAbilities>();
         ASSERT_NE(abilities, nullptr);
         // The ragdoll outranks everything; only the player climbs, ahead of falling.
-        std::vector<const std::type_info*> order = {&typeid(Ragdoll), &typeid(Fall), &typeid(Jump),
-                                                    &typeid(HeightChange), &typeid(SpeedChange), &typeid(Use),
-                                                    &typeid(AutoShooting), &typeid(Reload), &typeid(EquipUnequip)};
+        std::vector<const std::type_info*> order = std::string_view(path) == "Characters/Bot" ? botOrder : playerOrder;
+        order.insert(order.begin(), &typeid(Ragdoll));
         if (std::string_view(path) == "Characters/Player") {
             order.insert(order.begin() + 1, &typeid(Hang));
         }

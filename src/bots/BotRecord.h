@@ -1,0 +1,49 @@
+#pragma once
+// BotRecord: what a bot did in the current match, for the state snapshot and the headless
+// figures: its kills by weapon, and the longest time it stood still while its behaviour wanted
+// it to move (a stuck bot shows up here). Costs one distance test per frame; no allocation
+// after the first kill with each weapon.
+#include "src/character/DamageData.h"
+#include "src/core/Subscriptions.h"
+
+#include "engine/core/Component.h"
+#include "engine/math/Types.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Controller::Bots {
+
+class RoundNpcAgent;
+
+class BotRecord final : public Engine::Component {
+public:
+    float m_StillDistance = 0.25f;   // moving less than this (metres) counts as standing still
+
+    const std::vector<std::pair<std::string, int>>& KillsByWeapon() const { return m_kills; }
+    // Seconds; the longest spell of the match, and the current one.
+    double LongestStill() const { return m_longestStill; }
+    double CurrentStill() const;
+    // Whether the active behaviour has somewhere to go that the bot has not reached.
+    bool WantsToMove() const;
+
+    void OnCreate() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void OnMatchStarted();
+    void OnCharacterDeathGlobal(Character::DamageData damageData);
+    void ResetStill();
+
+    RoundNpcAgent* Agent() const;
+
+    std::vector<std::pair<std::string, int>> m_kills;
+    Engine::Vec3 m_stillFrom{0.0f};
+    double m_stillSince = -1.0;   // negative: not counting
+    double m_longestStill = 0.0;
+    Corekit::Subscriptions m_subscriptions;
+};
+
+} // namespace Controller::Bots

@@ -1,0 +1,70 @@
+#pragma once
+// MovementUtility: the bots' sight tests.
+//
+//   WithinSight   the view-cone test: distance and half-angle first, then a clear sight line
+//   IsInSight     the sight line alone
+//   LineOfSight   what a sight line hits first (the caster's own colliders never block it)
+//
+// A sight line "sees" the target when the first thing it hits is the target or part of it
+// (IsAncestor); a line that hits nothing sees nothing. No query allocates.
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Handle.h"
+#include "engine/math/Types.h"
+#include "engine/physics/PhysicsTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <typeindex>
+#include <utility>
+
+namespace Engine {
+class Transform;
+}
+
+namespace Controller::Bots {
+
+struct SightLine {
+    Engine::Vec3 positionOffset{0.0f};   // caster-local: origin of the cone's direction
+    Engine::Vec3 raycastOffset{0.0f};    // caster-local: origin of the line
+    Engine::Vec3 targetOffset{0.0f};     // target-local: the point looked at
+    std::uint32_t ignoreLayerMask = 0;   // layers the line passes through
+    Engine::QueryTriggers triggers = Engine::QueryTriggers::Collide;
+};
+
+class MovementUtility {
+public:
+    MovementUtility() = delete;
+
+    // The cone test: the line from the caster to the target point is shorter than viewDistance
+    // and less than half of fieldOfViewAngle off the caster's forward axis, and clear.
+    static bool WithinSight(const Engine::Transform& transform, const SightLine& line, float fieldOfViewAngle,
+                            float viewDistance, const Engine::SceneObject* targetObject);
+    static bool IsInSight(const Engine::Transform& transform, const SightLine& line, const Engine::Transform& target);
+    // The transform of the first thing the line hits (the body's transform for a collider on a
+    // body), or null.
+    static Engine::Transform* LineOfSight(const Engine::Transform& transform, const SightLine& line,
+                                          const Engine::Transform& target);
+    // `hit` is `target`, lies below it, or `target` lies below `hit`.
+    static bool IsAncestor(const Engine::Transform& target, const Engine::Transform& hit);
+    // Horizontal (x, z) distance below `distance`.
+    static bool WithinDistance(const Engine::Transform& transform, const Engine::Transform& target, float distance);
+    // Degrees between two directions; 0 when either is (nearly) zero.
+    static float AngleBetween(const Engine::Vec3& a, const Engine::Vec3& b);
+
+    // The T on `object` or its nearest ancestor, remembered per object until ClearCache.
+    template <typename T>
+    static T* GetParentComponentForType(const Engine::SceneObject& object)
+    {
+        return dynamic_cast<T*>(ParentComponent(object, typeid(T), [](const Engine::SceneObject& o) -> Engine::Component* {
+            return o.template GetComponentInParent<T>();
+        }));
+    }
+    static void ClearCache();
+
+private:
+    using Finder = Engine::Component* (*)(const Engine::SceneObject&);
+    static Engine::Component* ParentComponent(const Engine::SceneObject& object, std::type_index type, Finder find);
+};
+
+} // namespace Controller::Bots

@@ -1,0 +1,310 @@
+#include "src/bots/RoundNpcAgent.h"
+
+#include "src/bots/BotBehaviours.h"
+#include "src/bots/BotSkill.h"
+#include "src/bots/MovementUtility.h"
+#include "src/bots/RotateToAimTarget.h"
+#include "src/character/BaseCharacter.h"
+#include "src/character/EventNames.h"
+#include "src/character/Health.h"
+#include "src/character/abilities/CharacterAbilities.h"
+#include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/game/GameManager.h"
+#include "src/game/GameMatch.h"
+#include "src/game/RoundCharacter.h"
+#include "src/game/RoundMode.h"
+#include "src/game/TeamData.h"
+#include "src/game/TeamManager.h"
+#include "src/items/Inventory.h"
+#include "src/items/Item.h"
+#include "src/items/ItemModel.h"
+#include "src/weapons/CharacterItemHandler.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/navigation/NavigationAgent.h"
+#include "engine/physics/PhysicsBody.h"
+
+#include "src/core/Random.h"
+
+#include <algorithm>
+
+namespace Controller::Bots {
+
+using Game::RoundCharacter;
+
+namespace {
+
+// Enough for every enemy of a large match: the waiting list never grows in play.
+constexpr std::size_t WaitingCapacity = 32;
+
+bool IsAlive(const RoundCharacter& character)
+{
+    const Character::BaseCharacter* c = character.Character();
+    const Character::CharacterHealth* health = c ? c->Health() : nullptr;
+    return health && health->IsAlive();
+}
+
+} // namespace
+
+void RoundNpcAgent::OnCreate()
+{
+    Engine::SceneObject& self = GetSceneObject();
+    m_character = self.GetComponent<Character::BaseCharacter>();
+    m_navigationAgent = self.GetComponent<Engine::NavigationAgent>();
+    m_roundCharacter = self.GetComponent<RoundCharacter>();
+    m_waitingTargets.reserve(WaitingCapacity);
+    using Corekit::Bind;
+    m_subscriptions.Add(RoundEvents::OnRoundStarted, Bind<&RoundNpcAgent::OnRoundStarted>(this));
+    m_subscriptions.Add(RoundEvents::OnCharactersRespawned, Bind<&RoundNpcAgent::OnCharactersRespawned>(this));
+    m_subscriptions.Add(Events::OnMatchStarted, Bind<&RoundNpcAgent::OnMatchStarted>(this));
+    m_subscriptions.Add(Events::OnMatchEnded, Bind<&RoundNpcAgent::OnMatchEnded>(this));
+    m_subscriptions.Add(&self, CharacterEvents::OnCharacterDeath, Bind<&RoundNpcAgent::OnCharacterDeath>(this));
+}
+
+void RoundNpcAgent::OnDestroy() { m_subscriptions.Clear(); }
+
+BaseAI* RoundNpcAgent::CurrentAI() const { return m_currentAI.Get(); }
+
+// --- targets -----------------------------------------------------------------------------------
+
+void RoundNpcAgent::SetTarget(RoundCharacter* target)
+{
+    m_target = target;
+    m_waitingTargets.clear();
+}
+
+bool RoundNpcAgent::CheckTarget(const RoundCharacter* character) const
+{
+    const RoundCharacter* self = m_roundCharacter.Get();
+    if (!character || !self || character == self) {
+        return false;
+    }
+    const Game::TeamMember* mine = self->TeamMember();
+    const Game::TeamMember* theirs = character->TeamMember();
+    if (!mine || !theirs || !mine->IsEnemy(*theirs)) {
+        return false;
+    }
+    return IsAlive(*character);
+}
+
+SightLine RoundNpcAgent::Line(Engine::QueryTriggers triggers) const
+{
+    SightLine line;
+    line.positionOffset = m_CastOffset;
+    line.raycastOffset = m_CastOffset;
+    line.targetOffset = {0.0f, 1.0f, 0.0f};   // 1 m above the target's feet
+    line.ignoreLayerMask = m_IgnoreLayerMask;
+    line.triggers = triggers;
+    return line;
+}
+
+bool RoundNpcAgent::CanSeeCharacter(const RoundCharacter& targetCharacter, const AgentViewZone& zone) const
+{
+    // Acquisition counts trigger volumes as obstacles.
+    return MovementUtility::WithinSight(GetTransform(), Line(Engine::QueryTriggers::Collide), zone.Angle(), zone.Distance(),
+                                        &targetCharacter.GetSceneObject());
+}
+
+bool RoundNpcAgent::IsTargetInSight() const
+{
+    const RoundCharacter* target = m_target.Get();
+    if (!target) {
+        return false;
+    }
+    const Engine::Vec3 d = target->GetTransform().GetPosition() - GetTransform().GetPosition();
+    if (Engine::Math::SqrMagnitude(d) < m_TargetInSightForceDistance * m_TargetInSightForceDistance) {
+        return true;
+    }
+    // Keeping a target in sight looks through trigger volumes.
+    return MovementUtility::IsInSight(GetTransform(), Line(Engine::QueryTriggers::Ignore), target->GetTransform());
+}
+
+void RoundNpcAgent::Queue(RoundCharacter& character, double due)
+{
+    for (Waiting& w : m_waitingTargets) {
+        if (w.character.Get() == &character) {
+            w.due = std::min(w.due, due);
+            return;
+        }
+    }
+    m_waitingTargets.push_back({Engine::Ref<RoundCharacter>(&character), due});
+}
+
+void RoundNpcAgent::CheckTarget()
+{
+    if (m_target.Get()) {
+        if (CheckTarget(m_target.Get())) {
+            return;
+        }
+        SetTarget(nullptr);
+    }
+    const Game::TeamManager* teams = Game::TeamManager::Instance();
+    const RoundCharacter* self = m_roundCharacter.Get();
+    const Game::TeamMember* mine = self ? self->TeamMember() : nullptr;
+    if (!teams || !mine) {
+        return;
+    }
+    const double now = Engine::Time::Now();
+    for (const Game::TeamCharacters& team : teams->CharacterMap()) {
+        if (team.team == mine->Team()) {
+            continue;
+        }
+        for (const Engine::Ref<RoundCharacter>& ref : team.characters) {
+            RoundCharacter* character = ref.Get();
+            if (!character || character == self || !CheckTarget(character)) {
+                continue;
+            }
+            // Every zone is tried: the smallest reaction time of those that see it counts.
+            for (const AgentViewZone& zone : m_ViewZones) {
+                if (CanSeeCharacter(*character, zone)) {
+                    Queue(*character, now + zone.ReactionTime());
+                }
+            }
+        }
+    }
+}
+
+void RoundNpcAgent::OnUpdate()
+{
+    if (!m_mode.Get()) {
+        return;
+    }
+    const double now = Engine::Time::Now();
+    for (const Waiting& w : m_waitingTargets) {
+        // A queued character that died or changed sides meanwhile is never selected.
+        if (w.due <= now && CheckTarget(w.character.Get())) {
+            SetTarget(w.character.Get());
+            break;
+        }
+    }
+    CheckTarget();
+}
+
+// --- behaviours --------------------------------------------------------------------------------
+
+void RoundNpcAgent::SetAIType(BaseAI* type)
+{
+    if (BaseAI* current = m_currentAI.Get()) {
+        current->SetEnabled(false);
+        current->OnStop();
+        m_currentAI = nullptr;
+    }
+    if (type) {
+        m_currentAI = type;
+        type->OnStart();
+        type->SetEnabled(true);
+    }
+}
+
+void RoundNpcAgent::Initialize()
+{
+    std::vector<BaseAI*> behaviours;
+    GetSceneObject().GetComponents(behaviours);
+    for (BaseAI* behaviour : behaviours) {
+        behaviour->Initialize(*this, m_mode.Get());
+        behaviour->SetEnabled(false);
+    }
+}
+
+void RoundNpcAgent::EnableOrDisable(bool enable)
+{
+    if (Engine::NavigationAgent* agent = m_navigationAgent.Get()) {
+        // A disabled agent is off the mesh: switch it on before it can be told to go.
+        if (enable) {
+            agent->SetEnabled(true);
+        }
+        if (agent->IsOnNavMesh()) {
+            agent->SetStopped(!enable);
+        }
+        if (!enable) {
+            agent->SetEnabled(false);
+        }
+    }
+    SetEnabled(enable);
+    const Character::BaseCharacter* character = m_character.Get();
+    const Character::CharacterLocomotion* locomotion = character ? character->Locomotion() : nullptr;
+    if (Engine::PhysicsBody* body = locomotion ? locomotion->PhysicsBody() : nullptr) {
+        body->SetKinematic(!enable);
+    }
+    m_waitingTargets.clear();
+}
+
+void RoundNpcAgent::ApplySkill(const BotSkillProfile& profile)
+{
+    m_skillName = profile.Name();
+    if (!profile.m_ViewZones.empty()) {
+        m_ViewZones = profile.m_ViewZones;
+    }
+    const Character::BaseCharacter* character = m_character.Get();
+    const Character::Abilities::CharacterAbilities* abilities = character ? character->Abilities() : nullptr;
+    if (RotateToAimTarget* aim = abilities ? abilities->GetAbility<RotateToAimTarget>() : nullptr) {
+        aim->m_RotationSpeed = profile.m_AimRotationSpeed;
+        aim->m_InstantRotationAngle = profile.m_InstantRotationAngle;
+    }
+}
+
+// --- lifecycle -----------------------------------------------------------------------------------
+
+void RoundNpcAgent::OnMatchStarted()
+{
+    const Game::GameManager* manager = Game::GameManager::Instance();
+    const Game::GameMatch* match = manager ? manager->CurrentMatch() : nullptr;
+    Game::RoundMode* mode = nullptr;
+    SetMode(match && match->TryGetMode(mode) ? mode : nullptr);
+    if (const BotSkillProfile* profile = BotSkillProfile::Current()) {
+        ApplySkill(*profile);
+    }
+    Initialize();
+}
+
+void RoundNpcAgent::EquipRandomItem()
+{
+    Character::BaseCharacter* character = m_character.Get();
+    Items::CharacterItemHandler* handler = character ? character->ItemHandler() : nullptr;
+    const Items::Inventory* inventory = GetSceneObject().GetComponent<Items::Inventory>();
+    if (!handler || !inventory) {
+        return;
+    }
+    handler->UnequipItem(0, true, false);
+    const auto& items = inventory->Items();
+    if (items.empty()) {
+        return;
+    }
+    const std::shared_ptr<Items::Item>& item = items[static_cast<std::size_t>(Corekit::Random::RangeInt(0, static_cast<int>(items.size())))];
+    if (item && item->Model()) {
+        handler->EquipItem(item, item->Model()->SlotId());
+    }
+}
+
+void RoundNpcAgent::OnRoundStarted(std::shared_ptr<Game::Round> /*round*/)
+{
+    if (!m_mode.Get()) {
+        return;   // not a round-mode match: the bot stays idle
+    }
+    std::vector<BaseAI*> behaviours;
+    GetSceneObject().GetComponents(behaviours);
+    for (BaseAI* behaviour : behaviours) {
+        behaviour->OnRoundStarted();
+    }
+    SetAIType(GetSceneObject().GetComponent<MoveToPointAI>());
+    EquipRandomItem();
+    EnableOrDisable(true);
+}
+
+void RoundNpcAgent::Down()
+{
+    if (m_currentAI.Get()) {
+        SetAIType(nullptr);
+    }
+    EnableOrDisable(false);
+}
+
+void RoundNpcAgent::OnCharacterDeath(Character::DamageData /*damageData*/) { Down(); }
+
+void RoundNpcAgent::OnCharactersRespawned() { Down(); }
+
+void RoundNpcAgent::OnMatchEnded() { m_waitingTargets.clear(); }
+
+} // namespace Controller::Bots
