@@ -230,12 +230,12 @@ void ShootableWeapon::ShowMuzzleFlash() const
     }
 }
 
-void ShootableWeapon::PlayAtMuzzle(const Engine::AudioClipRef& clip) const
+void ShootableWeapon::PlayAtMuzzle(const Engine::IAudioClipSet& sounds) const
 {
     Engine::Transform* muzzle = m_Properties.m_MuzzleFlashLocation.Get();
     Engine::AudioSource* source = muzzle ? muzzle->GetSceneObject().GetComponent<Engine::AudioSource>() : nullptr;
     if (source) {
-        source->PlayOneShot(clip.Get());
+        Engine::PlayClipSet(*source, sounds);
     }
 }
 

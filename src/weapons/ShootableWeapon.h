@@ -19,7 +19,7 @@
 #include "src/core/Scheduler.h"
 
 #include "engine/core/Handle.h"
-#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipSet.h"
 #include "engine/core/Reflected.h"
 #include "engine/data/Template.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -43,9 +43,9 @@ struct ShootableWeaponProperties : Engine::Reflected {
     Engine::TemplateRef m_MuzzleFlash;   // shown at the muzzle once a pull
     Engine::TemplateRef m_BulletHole;    // left where a ray first meets scenery
     // Played by the AudioSource on the muzzle object (none there: silent).
-    Engine::AudioClipRef m_FireSound;
-    Engine::AudioClipRef m_DryFireSound;   // a pull on an empty clip
-    Engine::AudioClipRef m_ReloadSound;    // each reload that starts
+    Engine::AudioClipSetSerializable m_FireSound;
+    Engine::AudioClipSetSerializable m_DryFireSound;   // a pull on an empty clip
+    Engine::AudioClipSetSerializable m_ReloadSound;    // each reload that starts
 };
 
 class Weapon : public UsableItem {};
@@ -93,7 +93,7 @@ private:
     void Fire();
     void Hitscan();
     void ShowMuzzleFlash() const;
-    void PlayAtMuzzle(const Engine::AudioClipRef& clip) const;
+    void PlayAtMuzzle(const Engine::IAudioClipSet& sounds) const;
     void LeaveBulletHole(const Engine::RaycastHit& hit) const;
     Engine::Vec3 FireDirection(const Engine::Vec3& axis) const;
     // The holder's animator monitor when this weapon's model names a valid item slot, else null.

@@ -282,4 +282,28 @@ TEST_F(MonetizationTest, TheCountdownReadsThreeTwoOneThenAsksAndTheFirstButtonAr
     EXPECT_EQ(sdk.shows.size(), 1u);
 }
 
+TEST_F(MonetizationTest, ARewardedRequestOfflineOpensThePopupWithoutTellingTheListeners)
+{
+    MonetizationManager& m = StartManager();
+    int lost = 0;
+    const Engine::ListenerId id = MonetizationManager::OnLostConnection().Add([&lost] { ++lost; });
+    Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Offline);
+    m.ShowRewarded();
+    EXPECT_TRUE(m.IsNoConnectionPopUpOpen());
+    EXPECT_EQ(lost, 0);
+    MonetizationManager::OnLostConnection().Remove(id);
+}
+
+TEST_F(MonetizationTest, ASecondKeysHolderRemovesItsOwnObject)
+{
+    auto& first = world.CreateObject("Keys").AddComponent<Services::Keys>();
+    Engine::SceneObject& second = world.CreateObject("Keys 2");
+    second.AddComponent<Services::Keys>();
+    const Engine::Ref<Engine::SceneObject> secondObject(&second);
+    world.Step(UiTest::Frame);
+    EXPECT_EQ(Services::Keys::Instance(), &first);
+    EXPECT_EQ(secondObject.Get(), nullptr);
+    EXPECT_EQ(Services::Keys::MediationSdkKey().size(), 86u);
+}
+
 } // namespace

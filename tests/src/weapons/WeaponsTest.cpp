@@ -508,10 +508,10 @@ TEST_F(WeaponsTest, EveryWeaponSoundsFromASourceAtItsMuzzle)
         const ShootableWeaponProperties& p = Equip(c.weapon).m_Properties;
         ASSERT_NE(p.m_MuzzleFlashLocation.Get(), nullptr);
         EXPECT_NE(p.m_MuzzleFlashLocation->GetSceneObject().GetComponent<Engine::AudioSource>(), nullptr);
-        EXPECT_EQ(p.m_FireSound.m_Name, c.fire);
-        EXPECT_EQ(p.m_ReloadSound.m_Name, c.reload);
-        for (const Engine::AudioClipRef* clip : {&p.m_FireSound, &p.m_DryFireSound, &p.m_ReloadSound}) {
-            EXPECT_NE(clip->Get(), nullptr) << clip->m_Name;
+        EXPECT_EQ(p.m_FireSound.m_Clips.at(0).m_Name, c.fire);
+        EXPECT_EQ(p.m_ReloadSound.m_Clips.at(0).m_Name, c.reload);
+        for (const Engine::AudioClipSetSerializable* sounds : {&p.m_FireSound, &p.m_DryFireSound, &p.m_ReloadSound}) {
+            EXPECT_NE(sounds->GetRandomClip(), nullptr) << sounds->m_Clips.at(0).m_Name;
         }
     }
 }
