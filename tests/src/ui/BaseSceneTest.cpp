@@ -233,6 +233,13 @@ TEST_F(BaseSceneTest, ThePauseStopsTimeAndReleasesThePointerUntilResumeOrExit)
     EXPECT_FALSE(screens->IsRoundInPlay());
     pause->Pause();   // nothing to pause in the menu
     EXPECT_FALSE(pause->IsPaused());
+
+    // The menu's SETTINGS opens the same panel; BACK closes it without pausing anything.
+    Tap(Engine::Vec2(986.0f, 68.0f));
+    EXPECT_TRUE(pause->m_SettingsPanel->IsOpened());
+    Tap(back);
+    EXPECT_FALSE(pause->m_SettingsPanel->IsOpened());
+    EXPECT_FALSE(pause->m_PausePanel->IsOpened());
 }
 
 // Each step is stored at once and reaches the input layer; sensitivities and volumes stop at
