@@ -1,5 +1,7 @@
 #include "src/ui/UIPausePanel.h"
 
+#include "src/character/PlayerCharacter.h"
+#include "src/character/input/PlayerInput.h"
 #include "src/game/GameManager.h"
 #include "src/ui/PlayerSettings.h"
 
@@ -9,6 +11,16 @@
 #include "engine/platform/Device.h"
 
 namespace UI {
+
+namespace {
+
+Controller::Character::PlayerInput* LocalPlayerInput()
+{
+    Controller::Character::PlayerCharacter* player = Controller::Character::PlayerCharacter::Local();
+    return player ? player->GetComponent<Controller::Character::PlayerInput>() : nullptr;
+}
+
+} // namespace
 
 void UIPausePanel::OnCreate()
 {
@@ -69,6 +81,11 @@ void UIPauseControl::Pause()
     m_paused = true;
     m_scaleBefore = Engine::Time::TimeScale();
     Engine::Time::SetTimeScale(0.0f);
+    // Keys pressed on the panel must not start a jump or a reload that plays out on resume.
+    if (Controller::Character::PlayerInput* input = LocalPlayerInput()) {
+        m_inputWasPaused = input->IsPaused();
+        input->SetPaused(true);
+    }
     if (UIPausePanel* panel = m_PausePanel.Get()) panel->Show(false);
 }
 
@@ -77,6 +94,7 @@ void UIPauseControl::Resume()
     if (!m_paused) return;
     m_paused = false;
     Engine::Time::SetTimeScale(m_scaleBefore);
+    if (Controller::Character::PlayerInput* input = LocalPlayerInput()) input->SetPaused(m_inputWasPaused);
     if (UIPausePanel* panel = m_PausePanel.Get(); panel && panel->IsOpened()) panel->Hide(false);
     if (UISettingsPanel* panel = m_SettingsPanel.Get(); panel && panel->IsOpened()) panel->Hide(false);
 }

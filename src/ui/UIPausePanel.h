@@ -2,9 +2,9 @@
 // Pausing. UIPauseControl (on the canvas, always active) pauses a match in play on the "Pause"
 // button (Escape, gamepad Start, the touch pause button) and by itself when the window loses
 // focus or is hidden, as a phone app does in the background. Pausing stops game time (time
-// scale 0: physics, routines, the round clock) and opens the pause panel: RESUME, SETTINGS,
-// EXIT TO MENU. "Pause" again resumes. The settings panel opens from the pause panel (BACK
-// returns to it) and from the menu's settings button (BACK closes it).
+// scale 0: physics, routines, the round clock), silences the player's input and opens the
+// pause panel: RESUME, SETTINGS, EXIT TO MENU. "Pause" again resumes. The settings panel opens
+// from the pause panel (BACK returns to it) and from the menu's settings button (BACK closes it).
 //
 //   UIPauseControl::Instance()->Pause();    // also Resume(), OpenSettings(), ExitToMenu()
 //
@@ -63,6 +63,7 @@ private:
 
     bool m_paused = false;
     float m_scaleBefore = 1.0f;
+    bool m_inputWasPaused = false;   // the player's input as the match had it (between rounds: off)
     std::vector<Wiring> m_wiring;
 };
 

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "src/character/PlayerCharacter.h"
+#include "src/character/input/PlayerInput.h"
 #include "src/game/GameData.h"
 #include "src/game/GameManager.h"
 #include "src/game/MapManager.h"
@@ -203,8 +204,11 @@ TEST_F(BaseSceneTest, ThePauseStopsTimeAndReleasesThePointerUntilResumeOrExit)
 
     UIPauseControl* pause = world.FindFirstObjectOfType<UIPauseControl>();
     ASSERT_TRUE(pause && pause->m_PausePanel && pause->m_SettingsPanel);
+    auto* playerInput = Controller::Character::PlayerCharacter::Local()->GetComponent<Controller::Character::PlayerInput>();
+    ASSERT_FALSE(playerInput->IsPaused());
     world.NotifyFocus(false);
     EXPECT_TRUE(pause->IsPaused());
+    EXPECT_TRUE(playerInput->IsPaused());   // keys on the panel start nothing
     EXPECT_TRUE(pause->m_PausePanel->IsOpened());
     EXPECT_FALSE(screens->IsRoundInPlay());
     const double frozen = world.GetTime().time;
@@ -220,6 +224,7 @@ TEST_F(BaseSceneTest, ThePauseStopsTimeAndReleasesThePointerUntilResumeOrExit)
     EXPECT_TRUE(pause->IsPaused());
     Tap(resume);
     EXPECT_FALSE(pause->IsPaused());
+    EXPECT_FALSE(playerInput->IsPaused());
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
     EXPECT_TRUE(screens->IsRoundInPlay());
     world.Step(UiTest::Frame);
@@ -233,6 +238,13 @@ TEST_F(BaseSceneTest, ThePauseStopsTimeAndReleasesThePointerUntilResumeOrExit)
     EXPECT_FALSE(screens->IsRoundInPlay());
     pause->Pause();   // nothing to pause in the menu
     EXPECT_FALSE(pause->IsPaused());
+
+    // The menu's SETTINGS opens the same panel; BACK closes it without pausing anything.
+    Tap(Engine::Vec2(986.0f, 68.0f));
+    EXPECT_TRUE(pause->m_SettingsPanel->IsOpened());
+    Tap(back);
+    EXPECT_FALSE(pause->m_SettingsPanel->IsOpened());
+    EXPECT_FALSE(pause->m_PausePanel->IsOpened());
 }
 
 // Each step is stored at once and reaches the input layer; sensitivities and volumes stop at
