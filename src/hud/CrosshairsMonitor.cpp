@@ -98,4 +98,12 @@ void CrosshairsMonitor::OnUpdate()
     }
 }
 
+void CrosshairsMonitor::OnDisable()
+{
+    m_target.Reset();
+    if (m_autoShooting && Character()) {
+        m_autoShooting->SetTarget(nullptr);
+    }
+}
+
 } // namespace Hud

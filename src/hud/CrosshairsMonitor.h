@@ -46,6 +46,8 @@ public:
 
     void OnAttachCharacter(Controller::Character::BaseCharacter* character) override;
     void OnUpdate() override;
+    // A hidden crosshair aims at nothing: the ability's target is cleared.
+    void OnDisable() override;
 
 private:
     bool IsOwnCollider(const Engine::RaycastHit& hit) const;

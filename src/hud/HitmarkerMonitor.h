@@ -42,6 +42,8 @@ public:
 
     void OnAttachCharacter(Controller::Character::BaseCharacter* character) override;
     void OnCreate() override;
+    // The animation stops with the HUD: the strokes go with it rather than freeze.
+    void OnDisable() override { SetActiveHitmarkers(false); }
 
 private:
     Engine::Routine DoAnimation();

@@ -18,7 +18,9 @@
 #include "src/hud/DamageIndicator.h"
 #include "src/hud/HealthMonitor.h"
 #include "src/hud/ItemSlotMonitor.h"
+#include "src/character/abilities/CharacterAbilities.h"
 #include "src/weapons/CharacterItemHandler.h"
+#include "src/weapons/ItemAbilities.h"
 #include "src/weapons/ShootableWeapon.h"
 
 #include "engine/ui/Button.h"
@@ -151,6 +153,15 @@ TEST_F(CombatHudMatchTest, AutoShootingFiresAtAnEnemyUnderTheCrosshairOnlyWhileS
         const bool hurt = StepUntil([&] { return enemy->Health()->CurrentHealth() < full; }, 120);
         EXPECT_EQ(hurt, saved) << "nobody pulled the trigger";
     }
+
+    // A hidden HUD aims at nothing.
+    Game::SaveManager::SetAutoshootingSaved(true);
+    enemy->Health()->Revive();
+    StepFrames(2);
+    const auto* ability = player->Abilities()->GetAbility<Character::Abilities::AutoShooting>();
+    ASSERT_EQ(ability->Target(), &enemy->GetTransform());
+    crosshair->GetSceneObject().SetActive(false);
+    EXPECT_EQ(ability->Target(), nullptr);
 }
 
 TEST_F(CombatHudMatchTest, HealthAndRoundsFollowTheFight)
