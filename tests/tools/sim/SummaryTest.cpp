@@ -54,18 +54,19 @@ TEST(SimSummary, AddsUpThreeRecordedMatches)
 
     struct WeaponCase {
         const char* name;
-        int shots, rays, hits, kills, deaths;
+        int shots, shotsHit, rays, hits, kills, deaths;
         double killShare;
     };
-    for (const WeaponCase& w : {WeaponCase{"Marksman", 34, 34, 13, 3, 2, 0.6}, WeaponCase{"Shotgun", 8, 48, 18, 2, 3, 0.4}}) {
+    for (const WeaponCase& w : {WeaponCase{"Marksman", 34, 12, 34, 13, 3, 2, 0.6}, WeaponCase{"Shotgun", 8, 7, 48, 18, 2, 3, 0.4}}) {
         SCOPED_TRACE(w.name);
         const json& t = all["weapons"][w.name];
         EXPECT_EQ(t["shots"], w.shots);
+        EXPECT_EQ(t["shotsHit"], w.shotsHit);
         EXPECT_EQ(t["rays"], w.rays);
         EXPECT_EQ(t["hits"], w.hits);
         EXPECT_EQ(t["kills"], w.kills);
         EXPECT_EQ(t["deaths"], w.deaths);
-        EXPECT_DOUBLE_EQ(t["hitRate"].get<double>(), double(w.hits) / w.rays);
+        EXPECT_DOUBLE_EQ(t["hitRate"].get<double>(), double(w.shotsHit) / w.shots);
         EXPECT_DOUBLE_EQ(t["killShare"].get<double>(), w.killShare);
     }
 
