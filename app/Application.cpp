@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #ifndef FIVEFOLD_ASSETS_DIR
@@ -321,7 +322,11 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         MatchLimit matchLimit(options.matches);
         MatchAllocations allocations;
         RunSummary summary;
-        MatchResultRecorder results(seed, &allocations);
+        // Only when asked for: an ordinary run keeps its allocation figures as they were.
+        std::optional<MatchResultRecorder> results;
+        if (!options.resultPath.empty()) {
+            results.emplace(seed, &allocations);
+        }
         const std::string sceneName = options.scene.empty() ? LaunchScene : options.scene;
         Engine::Scene* scene = scenes.LoadScene(sceneName);
         if (!scene) {
@@ -399,7 +404,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         if (!options.statePath.empty() && !WriteStateSnapshot(world, options.statePath, &allocations)) {
             outputsWritten = false;
         }
-        if (!options.resultPath.empty() && !results.Write(options.resultPath)) {
+        if (results && !results->Write(options.resultPath)) {
             outputsWritten = false;
         }
         if (!input.StopRecording()) {

@@ -72,11 +72,16 @@ const ItemModel* HeldModel(const BaseCharacter* character)
 }
 
 // The item that dealt a hit: the action item on the originating scene object.
-const ItemModel* WeaponOf(const DamageData& damage)
+const Controller::Items::ActionItem* ItemOf(const DamageData& damage)
 {
     const auto* originator = damage.DamageOriginator();
     const Engine::SceneObject* source = originator ? originator->OriginatingSceneObject() : nullptr;
-    const auto* item = source ? source->GetComponent<Controller::Items::ActionItem>() : nullptr;
+    return source ? source->GetComponent<Controller::Items::ActionItem>() : nullptr;
+}
+
+const ItemModel* WeaponOf(const DamageData& damage)
+{
+    const Controller::Items::ActionItem* item = ItemOf(damage);
     return item ? item->Model() : nullptr;
 }
 
@@ -368,11 +373,17 @@ void MatchResultRecorder::OnDamage(DamageData damage)
         match.rounds.back().damage += damage.Amount;
         match.rounds.back().friendlyFireDamage += friendly ? damage.Amount : 0;
     }
-    const ItemModel* weapon = WeaponOf(damage);
-    if (weapon && attacker != victim) {
-        WeaponRecord& record = WeaponEntry(weapon);
+    const Controller::Items::ActionItem* item = ItemOf(damage);
+    if (item && item->Model() && attacker != victim) {
+        WeaponRecord& record = WeaponEntry(item->Model());
         ++record.hits;
         record.damage += damage.Amount;
+        const std::uint64_t key = Key(*item);
+        const auto shot = std::find_if(m_clips.begin(), m_clips.end(), [key](const Clip& c) { return c.weapon == key; });
+        if (shot != m_clips.end() && !shot->shotHit) {
+            shot->shotHit = true;
+            ++record.shotsHit;
+        }
     }
 }
 
@@ -389,11 +400,11 @@ void MatchResultRecorder::OnItemRefresh(Controller::Items::ActionItem* item)
     auto seen = std::find_if(m_clips.begin(), m_clips.end(), [key](const Clip& c) { return c.weapon == key; });
     const bool shot = seen == m_clips.end() ? weapon->IsFiring() : clip < seen->rounds;
     if (seen == m_clips.end()) {
-        m_clips.push_back({key, clip});
-    } else {
-        seen->rounds = clip;
+        seen = m_clips.insert(m_clips.end(), Clip{key, clip, true});
     }
+    seen->rounds = clip;
     if (shot) {
+        seen->shotHit = false;
         WeaponRecord& record = WeaponEntry(weapon->Model());
         ++record.shots;
         record.rays += weapon->ShootableModel() ? weapon->ShootableModel()->FireCount() : 1;
@@ -447,8 +458,8 @@ json MatchResultRecorder::ToJson(const Match& m)
     }
     json weapons = json::object();
     for (const WeaponRecord& w : m.weapons) {
-        weapons[w.model->Id()] = {{"shots", w.shots}, {"rays", w.rays},     {"hits", w.hits},
-                                  {"damage", w.damage}, {"kills", w.kills}, {"deaths", w.deaths}};
+        weapons[w.model->Id()] = {{"shots", w.shots},   {"shotsHit", w.shotsHit}, {"rays", w.rays},    {"hits", w.hits},
+                                  {"damage", w.damage}, {"kills", w.kills},       {"deaths", w.deaths}};
     }
     return {{"map", m.map.empty() ? json(nullptr) : json(m.map)},
             {"decided", m.decided},

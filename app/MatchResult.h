@@ -2,7 +2,8 @@
 // --result FILE: one JSON record per headless match, written at exit, for the match simulator
 // (tools/sim) to add up. Collected from the bus only: rounds from the round events, kills from
 // "OnCharacterDeathGlobal", damage from each character's "OnCharacterDamage", shots from each
-// character's "OnActionItemRefresh" (a firearm's clip that went down by one). The fields are
+// character's "OnActionItemRefresh" (a firearm's clip that went down by one; a firearm refreshes
+// before its rays are cast, so the damage that follows belongs to that shot). The fields are
 // described in docs/simulator.md.
 //
 //   {"seed": 7, "matches": [{"map": "Courtyard", "decided": true, "winnerTeamId": 1, "teams": [...],
@@ -83,7 +84,7 @@ private:
     };
     struct WeaponRecord {
         const Controller::Items::ItemModel* model = nullptr;
-        int shots = 0, rays = 0, hits = 0, damage = 0, kills = 0, deaths = 0;
+        int shots = 0, shotsHit = 0, rays = 0, hits = 0, damage = 0, kills = 0, deaths = 0;
     };
     struct TeamScore {
         const Game::TeamData* team = nullptr;
@@ -92,6 +93,7 @@ private:
     struct Clip {
         std::uint64_t weapon = 0;   // the firearm's handle
         int rounds = 0;
+        bool shotHit = true;        // its last shot has hit a character (or none is pending)
     };
     struct Match {
         std::string map;

@@ -229,6 +229,7 @@ void Tally::AddMatch(std::uint64_t seed, const json& match)
     for (const auto& [name, w] : weaponsOfMatch.items()) {
         WeaponTally& t = weapons[name];
         t.shots += CountOr0(w, "shots");
+        t.shotsHit += CountOr0(w, "shotsHit");
         t.rays += CountOr0(w, "rays");
         t.hits += CountOr0(w, "hits");
         t.damage += CountOr0(w, "damage");
@@ -282,6 +283,7 @@ void Tally::Merge(const Tally& o)
     for (const auto& [name, w] : o.weapons) {
         WeaponTally& t = weapons[name];
         t.shots += w.shots;
+        t.shotsHit += w.shotsHit;
         t.rays += w.rays;
         t.hits += w.hits;
         t.damage += w.damage;
@@ -308,9 +310,10 @@ json Tally::ToJson() const
         allKills += w.kills;
     }
     for (const auto& [name, w] : weapons) {
-        weaponsOut[name] = {{"shots", w.shots},   {"rays", w.rays},   {"hits", w.hits},
-                            {"damage", w.damage}, {"kills", w.kills}, {"deaths", w.deaths},
-                            {"hitRate", Rate(w.hits, w.rays)},       {"killShare", Rate(w.kills, allKills)}};
+        weaponsOut[name] = {{"shots", w.shots},   {"shotsHit", w.shotsHit}, {"rays", w.rays},
+                            {"hits", w.hits},     {"damage", w.damage},     {"kills", w.kills},
+                            {"deaths", w.deaths}, {"hitRate", Rate(w.shotsHit, w.shots)},
+                            {"killShare", Rate(w.kills, allKills)}};
     }
     return {{"matches", matches},
             {"undecided", undecided},
@@ -361,8 +364,8 @@ Tally Tally::FromJson(const json& j, const std::string& pointer)
     weapons.Size(json::value_t::object);
     for (const auto& [name, value] : j.at("weapons").items()) {
         const Reader w = weapons.At(name);
-        t.weapons[name] = {w.At("shots").Count(), w.At("rays").Count(),  w.At("hits").Count(),
-                           w.At("damage").Count(), w.At("kills").Count(), w.At("deaths").Count()};
+        t.weapons[name] = {w.At("shots").Count(),  w.At("shotsHit").Count(), w.At("rays").Count(), w.At("hits").Count(),
+                           w.At("damage").Count(), w.At("kills").Count(),    w.At("deaths").Count()};
     }
     t.deaths = PointsFromJson(r.At("deaths"));
     t.stuck = PointsFromJson(r.At("stuck"));

@@ -37,7 +37,7 @@ struct Histogram {
 };
 
 struct WeaponTally {
-    std::uint64_t shots = 0, rays = 0, hits = 0, damage = 0, kills = 0, deaths = 0;
+    std::uint64_t shots = 0, shotsHit = 0, rays = 0, hits = 0, damage = 0, kills = 0, deaths = 0;
 };
 
 // A point on a map with the seed of the match it comes from.

@@ -1,6 +1,8 @@
 // The summary's arithmetic on three recorded match results, shards of them merged against the
-// whole, the slicing of seeds into shards, and the top-down outline of a map scene.
+// whole, the slicing of seeds into shards, the command line, the progress line and the top-down
+// outline of a map scene.
 #include "MapOutline.h"
+#include "Progress.h"
 #include "SimCommandLine.h"
 #include "Summary.h"
 
@@ -54,18 +56,19 @@ TEST(SimSummary, AddsUpThreeRecordedMatches)
 
     struct WeaponCase {
         const char* name;
-        int shots, rays, hits, kills, deaths;
+        int shots, shotsHit, rays, hits, kills, deaths;
         double killShare;
     };
-    for (const WeaponCase& w : {WeaponCase{"Marksman", 34, 34, 13, 3, 2, 0.6}, WeaponCase{"Shotgun", 8, 48, 18, 2, 3, 0.4}}) {
+    for (const WeaponCase& w : {WeaponCase{"Marksman", 34, 12, 34, 13, 3, 2, 0.6}, WeaponCase{"Shotgun", 8, 7, 48, 18, 2, 3, 0.4}}) {
         SCOPED_TRACE(w.name);
         const json& t = all["weapons"][w.name];
         EXPECT_EQ(t["shots"], w.shots);
+        EXPECT_EQ(t["shotsHit"], w.shotsHit);
         EXPECT_EQ(t["rays"], w.rays);
         EXPECT_EQ(t["hits"], w.hits);
         EXPECT_EQ(t["kills"], w.kills);
         EXPECT_EQ(t["deaths"], w.deaths);
-        EXPECT_DOUBLE_EQ(t["hitRate"].get<double>(), double(w.hits) / w.rays);
+        EXPECT_DOUBLE_EQ(t["hitRate"].get<double>(), double(w.shotsHit) / w.shots);
         EXPECT_DOUBLE_EQ(t["killShare"].get<double>(), w.killShare);
     }
 
@@ -202,6 +205,21 @@ TEST(SimCommandLine, RefusesWhatCannotBeUsed)
     }
     EXPECT_EQ(Sim::ReportPathFor("out/run.json"), "out/run.html");
     EXPECT_EQ(Sim::ReportPathFor("run"), "run.html");
+}
+
+TEST(SimProgress, LineTellsTheRateAndTheTimeLeft)
+{
+    struct Case {
+        std::size_t done, total, failed;
+        double seconds;
+        const char* line;
+    };
+    for (const Case& c : {Case{0, 10, 0, 0.0, "fivefold-sim: 0/10 matches"},
+                          Case{5, 10, 0, 10.0, "fivefold-sim: 5/10 matches, 0.5 matches/s, about 10 s left"},
+                          Case{100, 1000, 2, 50.0, "fivefold-sim: 100/1000 matches, 2.0 matches/s, about 7 min 30 s left, 2 failed"},
+                          Case{10, 10, 0, 125.0, "fivefold-sim: 10/10 matches, 0.1 matches/s, done in 2 min 5 s"}}) {
+        EXPECT_EQ(Sim::Progress::Line(c.done, c.total, c.failed, c.seconds), c.line);
+    }
 }
 
 // A parent moved and a child box turned a quarter: the footprint follows both; the trigger and

@@ -1,6 +1,6 @@
 // The result record of a shipped match in which the player shoots every enemy (each brought in
 // front of it, since bots stand idle): every kill with its weapon and teams, the shots counted
-// from the clip, the round ended by elimination, and the damage of the round.
+// from the clip, the rounds ended by elimination with their damage, and the deciding round.
 #include "app/MatchResult.h"
 #include "app/StateSnapshot.h"
 
@@ -43,14 +43,76 @@ protected:
     {
         Engine::AssetStore::SetMainRoot(FIVEFOLD_ASSETS_DIR);
         EventHandler::Subscribe(RoundEvents::OnRoundStarted, Delegate<std::shared_ptr<Round>>::FromCallable(onStarted));
+        EventHandler::Subscribe(Events::OnGameFinished, Delegate<GameFinish>::FromCallable(onFinished));
     }
     ~MatchResultTest() override
     {
         EventHandler::Clear();
         Engine::AssetStore::SetMainRoot(GameTest::FixtureRoot);
     }
+
+    ShootableWeapon* Held() const
+    {
+        return dynamic_cast<ShootableWeapon*>(PlayerCharacter::Local()->ItemHandler()->HeldActionItem(0));
+    }
+    const TeamData* PlayerTeam() const { return PlayerCharacter::Local()->GetSceneObject().GetComponent<TeamMember>()->Team(); }
+    std::vector<BaseCharacter*> Enemies() const
+    {
+        std::vector<BaseCharacter*> enemies;
+        for (const TeamCharacters& t : TeamManager::Instance()->CharacterMap()) {
+            for (const auto& ref : t.characters) {
+                if (t.team != PlayerTeam() && ref) enemies.push_back(ref->Character());
+            }
+        }
+        return enemies;
+    }
+    // Brings each enemy 4 m in front of the player and shoots until it is down; counts the pulls
+    // that fired (a pull on an empty clip is no shot).
+    void ShootEveryEnemy()
+    {
+        const std::vector<BaseCharacter*> enemies = Enemies();
+        ASSERT_FALSE(enemies.empty());
+        PlayerCharacter* player = PlayerCharacter::Local();
+        for (std::size_t i = 0; i < enemies.size(); ++i) {
+            BaseCharacter* enemy = enemies[i];
+            const Character::ILookSource* look = player->Locomotion()->LookSource();
+            Engine::Vec3 ahead = look->GetLookDirection();
+            ahead.y = 0.0f;
+            Engine::Vec3 at = look->GetLookPosition() + Engine::Math::Normalized(ahead) * 4.0f;
+            at.y = player->GetTransform().GetPosition().y;
+            enemy->PlaceAt(at, Engine::Math::Identity);
+            StepFrames(2);
+            ASSERT_TRUE(StepUntil(
+                [&] {
+                    ShootableWeapon* w = Held();
+                    if (w && w->CanUse()) {
+                        const int before = w->ClipRemaining();
+                        w->Use();
+                        shots += w->ClipRemaining() < before;
+                    }
+                    return !enemy->Health()->IsAlive();
+                },
+                1200));
+            // Out of the line of fire, so that the next one stands where it stood.
+            enemy->PlaceAt(at + Engine::Vec3(0, 0, 3.0f * static_cast<float>(i + 1)), Engine::Math::Identity);
+        }
+    }
+
+    // Each enemy dies at once of the player's weapon: no line of fire to keep clear.
+    void KillEveryEnemy()
+    {
+        PlayerCharacter* player = PlayerCharacter::Local();
+        for (BaseCharacter* enemy : Enemies()) {
+            enemy->Health()->ImmediateDeath(player->GetTransform().GetPosition(), Engine::Vec3(0, 0, 1), &player->GetSceneObject(),
+                                            Held(), {});
+        }
+    }
+
     std::shared_ptr<Round> round;
+    bool finished = false;
+    int shots = 0;
     std::function<void(const std::shared_ptr<Round>&)> onStarted = [this](const std::shared_ptr<Round>& r) { round = r; };
+    std::function<void(GameFinish)> onFinished = [this](GameFinish) { finished = true; };
 };
 
 TEST_F(MatchResultTest, RecordsTheKillsShotsAndDamageOfARoundWonByElimination)
@@ -58,44 +120,12 @@ TEST_F(MatchResultTest, RecordsTheKillsShotsAndDamageOfARoundWonByElimination)
     App::MatchResultRecorder recorder(77, nullptr);
     LoadBaseScene();
     ASSERT_TRUE(StepUntil([&] { return round != nullptr; }, 1200)) << "the weapon selection starts the first round";
-    PlayerCharacter* player = PlayerCharacter::Local();
-    ASSERT_NE(player, nullptr);
-    const auto held = [&] { return dynamic_cast<ShootableWeapon*>(player->ItemHandler()->HeldActionItem(0)); };
-    ASSERT_NE(held(), nullptr);
-    const std::string weapon = held()->Model()->Id();
-    const int rays = held()->ShootableModel()->FireCount();
-
-    const TeamData* mine = player->GetSceneObject().GetComponent<TeamMember>()->Team();
-    std::vector<BaseCharacter*> enemies;
-    for (const TeamCharacters& t : TeamManager::Instance()->CharacterMap()) {
-        for (const auto& ref : t.characters) {
-            if (t.team != mine && ref) enemies.push_back(ref->Character());
-        }
-    }
-    ASSERT_FALSE(enemies.empty());
-    int shots = 0;
-    for (std::size_t i = 0; i < enemies.size(); ++i) {
-        BaseCharacter* enemy = enemies[i];
-        const Character::ILookSource* look = player->Locomotion()->LookSource();
-        Engine::Vec3 ahead = look->GetLookDirection();
-        ahead.y = 0.0f;
-        Engine::Vec3 at = look->GetLookPosition() + Engine::Math::Normalized(ahead) * 4.0f;
-        at.y = player->GetTransform().GetPosition().y;
-        enemy->PlaceAt(at, Engine::Math::Identity);
-        StepFrames(2);
-        ASSERT_TRUE(StepUntil(
-            [&] {
-                ShootableWeapon* w = held();
-                if (w && w->CanUse()) {
-                    const int before = w->ClipRemaining();
-                    w->Use();
-                    shots += w->ClipRemaining() < before;   // a pull on an empty clip is no shot
-                }
-                return !enemy->Health()->IsAlive();
-            },
-            1200));
-        enemy->PlaceAt(at + Engine::Vec3(0, 0, 3.0f * static_cast<float>(i + 1)), Engine::Math::Identity);
-    }
+    ASSERT_NE(Held(), nullptr);
+    const std::string weapon = Held()->Model()->Id();
+    const int rays = Held()->ShootableModel()->FireCount();
+    const TeamData* mine = PlayerTeam();
+    const std::vector<BaseCharacter*> enemies = Enemies();
+    ShootEveryEnemy();
     StepFrames(2);
 
     const json result = recorder.Result();
@@ -113,7 +143,7 @@ TEST_F(MatchResultTest, RecordsTheKillsShotsAndDamageOfARoundWonByElimination)
     for (const json& kill : match["kills"]) {
         EXPECT_EQ(kill["weapon"], weapon);
         EXPECT_EQ(kill["round"], 1);
-        EXPECT_EQ(kill["killer"]["actorId"], player->ActorId());
+        EXPECT_EQ(kill["killer"]["actorId"], PlayerCharacter::Local()->ActorId());
         EXPECT_EQ(kill["killer"]["teamId"], mine->Id());
         EXPECT_NE(kill["victim"]["teamId"], mine->Id());
         EXPECT_FALSE(kill["friendly"].get<bool>());
@@ -123,7 +153,9 @@ TEST_F(MatchResultTest, RecordsTheKillsShotsAndDamageOfARoundWonByElimination)
     EXPECT_EQ(w["kills"], enemies.size());
     EXPECT_EQ(w["shots"], shots);
     EXPECT_EQ(w["rays"], shots * rays);
-    EXPECT_GE(w["hits"].get<int>(), static_cast<int>(enemies.size()));
+    EXPECT_GE(w["shotsHit"].get<int>(), 1);
+    EXPECT_LE(w["shotsHit"].get<int>(), shots);
+    EXPECT_GE(w["hits"].get<int>(), std::max(w["shotsHit"].get<int>(), static_cast<int>(enemies.size())));
     // Every enemy's health was taken in the first round, all of it by the player.
     const int health = enemies[0]->Health()->MaxHealth();
     EXPECT_GE(first["damage"].get<int>(), health * static_cast<int>(enemies.size()));
@@ -132,6 +164,48 @@ TEST_F(MatchResultTest, RecordsTheKillsShotsAndDamageOfARoundWonByElimination)
     EXPECT_EQ(match["friendlyFireDamage"], 0);
     EXPECT_EQ(match["firstSightToKill"], json::array());
     EXPECT_EQ(match["stuck"], json::array());
+}
+
+// Every round won the same way, a second after it starts: the deciding one, which raises no
+// "OnRoundEnded", is closed at the decision with its elimination's time, and the match goes to
+// the player's team.
+TEST_F(MatchResultTest, RecordsAWholeMatchDecidedByEliminations)
+{
+    App::MatchResultRecorder recorder(5, nullptr);
+    LoadBaseScene();
+    int played = 0;
+    while (!finished && played < 20) {
+        const int next = played + 1;
+        ASSERT_TRUE(StepUntil([&] { return finished || (round && round->Index == next); }, 3000)) << "round " << next;
+        if (finished) break;
+        StepFrames(60);
+        KillEveryEnemy();
+        played = next;
+    }
+    ASSERT_TRUE(finished);
+    StepFrames(2);
+
+    const json match = recorder.Result()["matches"][0];
+    EXPECT_TRUE(match["decided"].get<bool>());
+    EXPECT_EQ(match["outcome"], "Win");
+    EXPECT_EQ(match["winnerTeamId"], PlayerTeam()->Id());
+    ASSERT_EQ(match["rounds"].size(), static_cast<std::size_t>(played));
+    for (const json& r : match["rounds"]) {
+        SCOPED_TRACE(r.dump());
+        EXPECT_EQ(r["end"], "elimination");
+        EXPECT_EQ(r["winnerTeamIds"], json({PlayerTeam()->Id()}));
+        EXPECT_NEAR(r["length"].get<double>(), 1.0, 2 * GameTest::Frame);
+    }
+    EXPECT_EQ(match["kills"].size(), played * Enemies().size());
+    std::size_t weaponKills = 0;
+    for (const auto& [name, w] : match["weapons"].items()) {
+        weaponKills += w["kills"].get<std::size_t>();
+    }
+    EXPECT_EQ(weaponKills, match["kills"].size()) << "every kill by the weapon the player held in its round";
+    EXPECT_EQ(match["kills"].back()["round"], played) << "the last kill belongs to the deciding round";
+    for (const json& team : match["teams"]) {
+        EXPECT_EQ(team["score"], team["teamId"] == PlayerTeam()->Id() ? played : 0);
+    }
 }
 
 } // namespace
