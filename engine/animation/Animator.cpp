@@ -67,6 +67,7 @@ void Animator::OnCreate() { EnsureBound(); }
 void Animator::OnEnable()
 {
     m_posed = false;   // the first update poses, seen or not
+    m_keptPose = false;
     if (m_bound) {
         RestoreBindPose();
     }
@@ -618,6 +619,7 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
     scratch.eventCount = 0;
     m_deltaPosition = Vec3(0.0f);
     m_posed = pose;
+    m_keptPose = !pose;
     if (!m_compiled) {
         return;
     }

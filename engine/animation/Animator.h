@@ -115,6 +115,9 @@ public:
     // Whether the last update wrote the pose (a rig solves only on top of a fresh pose); false
     // before the first update after enabling.
     bool WasPosed() const { return m_posed; }
+    // Whether the last update left the bones as they were (a rig solving again would bend a
+    // partly weighted limb further); false before any update, when the bind pose is fresh.
+    bool KeptPose() const { return m_keptPose; }
 
     void OnCreate() override;
     void OnEnable() override;
@@ -193,6 +196,7 @@ private:
     mutable std::vector<int> m_warned;
     bool m_warnedEventOverflow = false;
     bool m_posed = false;
+    bool m_keptPose = false;
 };
 
 } // namespace Engine

@@ -96,7 +96,7 @@ void RigBuilder::Evaluate()
     }
     // A rig adjusts a fresh pose: on an update that left the pose as it was (the last solve
     // included), solving again would bend a partly weighted limb further.
-    if (m_animator && (!m_animator->IsActiveAndEnabled() || !m_animator->WasPosed())) {
+    if (m_animator && (!m_animator->IsActiveAndEnabled() || m_animator->KeptPose())) {
         return;
     }
     for (const Entry& e : m_constraints) {
