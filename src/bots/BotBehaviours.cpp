@@ -173,6 +173,9 @@ void MoveToPointAI::Initialize(RoundNpcAgent& agent, Game::RoundMode* mode)
     m_obstacleSpawn = GetSceneObject().GetComponent<ObstacleSpawn>();
     m_unreachable.reserve(16);
     m_inFront.reserve(64);
+    // Held for the bot's life and heard only while patrolling: subscribing at every switch
+    // would allocate in play.
+    m_subscriptions.Add(&GetSceneObject(), CharacterEvents::OnCharacterDamage, Corekit::Bind<&MoveToPointAI::OnCharacterDamage>(this));
     ChangePoint();
     m_attackCharacterAI = agent.GetSceneObject().GetComponent<AttackCharacterAI>();
 }
@@ -200,7 +203,6 @@ void MoveToPointAI::OnStart()
     if (ObstacleSpawn* obstacles = m_obstacleSpawn.Get()) {
         obstacles->SetEnabled(true);
     }
-    m_subscriptions.Add(&GetSceneObject(), CharacterEvents::OnCharacterDamage, Corekit::Bind<&MoveToPointAI::OnCharacterDamage>(this));
 }
 
 void MoveToPointAI::OnStop()
@@ -208,7 +210,6 @@ void MoveToPointAI::OnStop()
     if (ObstacleSpawn* obstacles = m_obstacleSpawn.Get()) {
         obstacles->SetEnabled(false);
     }
-    m_subscriptions.Clear();
 }
 
 bool MoveToPointAI::IsUnreachable(const Game::SpawnPoint& point) const
@@ -324,7 +325,7 @@ void MoveToPointAI::SetTarget(RoundCharacter* target)
 void MoveToPointAI::OnCharacterDamage(Character::DamageData damageData)
 {
     RoundNpcAgent* agent = Agent();
-    if (!agent || agent->Target()) {
+    if (!agent || agent->CurrentAI() != this || agent->Target()) {
         return;
     }
     const Character::IDamageOriginator* originator = damageData.DamageOriginator();
