@@ -80,6 +80,7 @@ json BotState(const BaseCharacter& c)
         }
         out["kills"] = kills;
         out["longestStill"] = record->LongestStill();
+        out["longestStillAt"] = Vector(record->LongestStillAt());
     }
     return out;
 }

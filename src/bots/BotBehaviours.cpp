@@ -133,10 +133,35 @@ bool DefaultAI::CanUpdateAI() const { return BaseAI::CanUpdateAI() && Character:
 
 void DefaultAI::UpdateAI()
 {
-    SetDestination(GetTargetPosition());
+    m_destinationAccepted = SetDestination(GetTargetPosition());
     const Character::Abilities::SpeedChange* speed = SpeedChange();
     if (speed && !speed->IsActive() && ShouldActivateSpeedChange()) {
         TryStartSpeedChange();
+    }
+    WatchHeadway();
+}
+
+void DefaultAI::OnStart()
+{
+    m_headwayFrom = Position();
+    m_headwaySince = Engine::Time::Now();
+}
+
+void DefaultAI::WatchHeadway()
+{
+    const double now = Engine::Time::Now();
+    const NavigationAgentMovement* movement = AgentMovement();
+    const Vec3 position = Position();
+    const bool underway = movement && movement->IsActive() && !HasArrived();
+    if (!underway || Math::Distance(position, m_headwayFrom) >= m_StuckDistance) {
+        m_headwayFrom = position;
+        m_headwaySince = now;
+        return;
+    }
+    if (now - m_headwaySince >= m_StuckTime) {
+        m_headwayFrom = position;
+        m_headwaySince = now;
+        OnStuck();
     }
 }
 
@@ -148,6 +173,9 @@ void MoveToPointAI::Initialize(RoundNpcAgent& agent, Game::RoundMode* mode)
     m_obstacleSpawn = GetSceneObject().GetComponent<ObstacleSpawn>();
     m_unreachable.reserve(16);
     m_inFront.reserve(64);
+    // Held for the bot's life and heard only while patrolling: subscribing at every switch
+    // would allocate in play.
+    m_subscriptions.Add(&GetSceneObject(), CharacterEvents::OnCharacterDamage, Corekit::Bind<&MoveToPointAI::OnCharacterDamage>(this));
     ChangePoint();
     m_attackCharacterAI = agent.GetSceneObject().GetComponent<AttackCharacterAI>();
 }
@@ -158,12 +186,23 @@ void MoveToPointAI::OnRoundStarted()
     m_unreachable.clear();
 }
 
+void MoveToPointAI::OnStuck()
+{
+    const Game::MapManager* maps = Game::MapManager::Instance();
+    const Game::Map* map = maps ? maps->CurrentMap() : nullptr;
+    if (Game::SpawnPoint* back = map ? RandomPointOnSide(map->BotPoints(), -1.0f) : nullptr) {
+        m_currentPoint = back;
+    } else {
+        ChangePoint();
+    }
+}
+
 void MoveToPointAI::OnStart()
 {
+    DefaultAI::OnStart();
     if (ObstacleSpawn* obstacles = m_obstacleSpawn.Get()) {
         obstacles->SetEnabled(true);
     }
-    m_subscriptions.Add(&GetSceneObject(), CharacterEvents::OnCharacterDamage, Corekit::Bind<&MoveToPointAI::OnCharacterDamage>(this));
 }
 
 void MoveToPointAI::OnStop()
@@ -171,7 +210,6 @@ void MoveToPointAI::OnStop()
     if (ObstacleSpawn* obstacles = m_obstacleSpawn.Get()) {
         obstacles->SetEnabled(false);
     }
-    m_subscriptions.Clear();
 }
 
 bool MoveToPointAI::IsUnreachable(const Game::SpawnPoint& point) const
@@ -186,6 +224,11 @@ bool MoveToPointAI::IsUnreachable(const Game::SpawnPoint& point) const
 
 Game::SpawnPoint* MoveToPointAI::GetRandomPointInFront(const std::vector<Engine::Ref<Game::SpawnPoint>>& points) const
 {
+    return RandomPointOnSide(points, 1.0f);
+}
+
+Game::SpawnPoint* MoveToPointAI::RandomPointOnSide(const std::vector<Engine::Ref<Game::SpawnPoint>>& points, float side) const
+{
     m_inFront.clear();
     const Vec3 position = Position();
     const Vec3 forward = GetTransform().Forward();
@@ -194,7 +237,7 @@ Game::SpawnPoint* MoveToPointAI::GetRandomPointInFront(const std::vector<Engine:
         if (!point || point == m_currentPoint.Get() || IsUnreachable(*point)) {
             continue;
         }
-        if (Math::Dot(point->GetTransform().GetPosition() - position, forward) > 0.0f) {
+        if (side * Math::Dot(point->GetTransform().GetPosition() - position, forward) > 0.0f) {
             m_inFront.push_back(point);
         }
     }
@@ -232,7 +275,8 @@ Vec3 MoveToPointAI::GetTargetPosition() const
 
 void MoveToPointAI::UpdateAI()
 {
-    const bool accepted = SetDestination(GetTargetPosition());
+    DefaultAI::UpdateAI();   // no run here: ShouldActivateSpeedChange is false
+    const bool accepted = DestinationAccepted();
     // A point the bot cannot reach is dropped for the round instead of asked for every frame.
     const Engine::NavigationAgent* agent = NavigationAgent();
     const bool planned = agent && agent->HasPath() && !agent->IsPathPending();
@@ -281,7 +325,7 @@ void MoveToPointAI::SetTarget(RoundCharacter* target)
 void MoveToPointAI::OnCharacterDamage(Character::DamageData damageData)
 {
     RoundNpcAgent* agent = Agent();
-    if (!agent || agent->Target()) {
+    if (!agent || agent->CurrentAI() != this || agent->Target()) {
         return;
     }
     const Character::IDamageOriginator* originator = damageData.DamageOriginator();
@@ -305,8 +349,18 @@ void AttackCharacterAI::Initialize(RoundNpcAgent& agent, Game::RoundMode* mode)
     m_rotateTowardsAbility = abilities ? abilities->GetAbility<Character::Abilities::RotateTowards>() : nullptr;
 }
 
+void AttackCharacterAI::OnStuck()
+{
+    if (m_isStrafing) {
+        EndStrafe();
+    } else {
+        StartStrafe();
+    }
+}
+
 void AttackCharacterAI::OnStart()
 {
+    DefaultAI::OnStart();
     m_isSearchingTarget = false;
     EndStrafe();
 }

@@ -87,11 +87,29 @@ private:
 
 class DefaultAI : public BaseAI {
 public:
+    // A bot that makes less than m_StuckDistance of headway in m_StuckTime while its path goes
+    // on is stuck (on a body, a teammate or a corner): the behaviour gets OnStuck.
+    float m_StuckTime = 1.5f;        // seconds
+    float m_StuckDistance = 0.4f;    // metres
+
     void Initialize(RoundNpcAgent& agent, Game::RoundMode* mode) override;
+    void OnStart() override;
     bool CanUpdateAI() const override;
     void UpdateAI() override;
     virtual bool ShouldActivateSpeedChange() const { return true; }
     virtual Engine::Vec3 GetTargetPosition() const = 0;
+    virtual void OnStuck() {}
+
+protected:
+    // Whether the movement took this frame's destination.
+    bool DestinationAccepted() const { return m_destinationAccepted; }
+
+private:
+    void WatchHeadway();
+
+    bool m_destinationAccepted = false;
+    Engine::Vec3 m_headwayFrom{0.0f};
+    double m_headwaySince = 0.0;
 };
 
 class AttackCharacterAI;
@@ -109,6 +127,8 @@ public:
     void OnStart() override;
     void OnStop() override;
     void UpdateAI() override;
+    // A point behind the bot: the way ahead is blocked.
+    void OnStuck() override;
     bool ShouldActivateSpeedChange() const override { return false; }
     Engine::Vec3 GetTargetPosition() const override;
 
@@ -123,6 +143,9 @@ public:
 
 private:
     bool IsUnreachable(const Game::SpawnPoint& point) const;
+    // A uniformly chosen point (not the current one) on the side of the bot that `side` (1
+    // ahead, -1 behind) names; null when there is none.
+    Game::SpawnPoint* RandomPointOnSide(const std::vector<Engine::Ref<Game::SpawnPoint>>& points, float side) const;
 
     Engine::Ref<Game::SpawnPoint> m_currentPoint;
     Engine::Ref<AttackCharacterAI> m_attackCharacterAI;
@@ -164,6 +187,8 @@ public:
     void OnStop() override;
     bool UpdateRotation() const override;
     void UpdateAI() override;
+    // A blocked strafe ends; a blocked chase or hunt tries a strafe to get round.
+    void OnStuck() override;
     Engine::Vec3 GetTargetPosition() const override;
     bool SetDestination(const Engine::Vec3& destination) override;
 

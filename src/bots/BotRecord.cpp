@@ -91,7 +91,10 @@ void BotRecord::OnUpdate()
     if (m_stillSince < 0.0) {
         m_stillSince = Engine::Time::Now();
     }
-    m_longestStill = std::max(m_longestStill, CurrentStill());
+    if (CurrentStill() > m_longestStill) {
+        m_longestStill = CurrentStill();
+        m_longestStillAt = position;
+    }
 }
 
 } // namespace Controller::Bots

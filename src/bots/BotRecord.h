@@ -24,6 +24,8 @@ public:
     const std::vector<std::pair<std::string, int>>& KillsByWeapon() const { return m_kills; }
     // Seconds; the longest spell of the match, and the current one.
     double LongestStill() const { return m_longestStill; }
+    // Where that longest spell was.
+    Engine::Vec3 LongestStillAt() const { return m_longestStillAt; }
     double CurrentStill() const;
     // Whether the active behaviour has somewhere to go that the bot has not reached.
     bool WantsToMove() const;
@@ -43,6 +45,7 @@ private:
     Engine::Vec3 m_stillFrom{0.0f};
     double m_stillSince = -1.0;   // negative: not counting
     double m_longestStill = 0.0;
+    Engine::Vec3 m_longestStillAt{0.0f};
     Corekit::Subscriptions m_subscriptions;
 };
 

@@ -53,7 +53,10 @@ void RegisterBotTypes(Engine::TypeRegistry& r)
         .Field("m_InstantRotationAngle", &BotSkillProfile::m_InstantRotationAngle);
 
     r.Component<BaseAI>("BaseAI").Field("m_StoppingDistance", &BaseAI::m_StoppingDistance);
-    r.Component<DefaultAI>("DefaultAI").Base<BaseAI>();
+    r.Component<DefaultAI>("DefaultAI")
+        .Base<BaseAI>()
+        .Field("m_StuckTime", &DefaultAI::m_StuckTime)
+        .Field("m_StuckDistance", &DefaultAI::m_StuckDistance);
     r.Component<MoveToPointAI>("MoveToPointAI")
         .Base<DefaultAI>()
         .Field("m_WalkDuration", &MoveToPointAI::m_WalkDuration)

@@ -44,13 +44,14 @@ bool MovementUtility::WithinSight(const Engine::Transform& transform, const Sigh
         return false;
     }
     const Engine::Transform& target = targetObject->GetTransform();
-    const Vec3 targetPoint = target.TransformPoint(line.targetOffset);
-    const Vec3 d = targetPoint - transform.TransformPoint(line.positionOffset);
-    if (!(Math::Magnitude(d) < viewDistance) || !(AngleBetween(d, transform.Forward()) < fieldOfViewAngle * 0.5f)) {
-        return false;
-    }
-    const Engine::Transform* hit = LineOfSight(transform, line, target);
-    return hit && IsAncestor(target, *hit);
+    return WithinCone(transform, line, fieldOfViewAngle, viewDistance, target) && IsInSight(transform, line, target);
+}
+
+bool MovementUtility::WithinCone(const Engine::Transform& transform, const SightLine& line, float fieldOfViewAngle,
+                                 float viewDistance, const Engine::Transform& target)
+{
+    const Vec3 d = target.TransformPoint(line.targetOffset) - transform.TransformPoint(line.positionOffset);
+    return Math::Magnitude(d) < viewDistance && AngleBetween(d, transform.Forward()) < fieldOfViewAngle * 0.5f;
 }
 
 bool MovementUtility::IsInSight(const Engine::Transform& transform, const SightLine& line, const Engine::Transform& target)

@@ -40,6 +40,9 @@ public:
     // and less than half of fieldOfViewAngle off the caster's forward axis, and clear.
     static bool WithinSight(const Engine::Transform& transform, const SightLine& line, float fieldOfViewAngle,
                             float viewDistance, const Engine::SceneObject* targetObject);
+    // The cone part of WithinSight alone (no sight line).
+    static bool WithinCone(const Engine::Transform& transform, const SightLine& line, float fieldOfViewAngle,
+                           float viewDistance, const Engine::Transform& target);
     static bool IsInSight(const Engine::Transform& transform, const SightLine& line, const Engine::Transform& target);
     // The transform of the first thing the line hits (the body's transform for a collider on a
     // body), or null.

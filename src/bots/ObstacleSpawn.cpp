@@ -23,7 +23,7 @@ std::vector<PatrolObstacle*>& LiveObstacles()
 {
     static std::vector<PatrolObstacle*> live = [] {
         std::vector<PatrolObstacle*> v;
-        v.reserve(64);
+        v.reserve(256);
         return v;
     }();
     return live;
@@ -46,7 +46,7 @@ float PatrolObstacle::Sidestep(const Engine::SceneObject& character, const Vec3&
     float side = 0.0f;
     const Vec3 right = Math::Cross(Math::Up, forward);
     for (const PatrolObstacle* obstacle : LiveObstacles()) {
-        if (obstacle->Owner() == &character) {
+        if (!obstacle->IsLive() || obstacle->Owner() == &character) {
             continue;
         }
         Vec3 offset = obstacle->GetTransform().GetPosition() - position;
@@ -91,15 +91,22 @@ void ObstacleSpawn::SpawnObstacle()
     if (m_ObstacleTemplates.empty()) {
         return;
     }
-    const Engine::TemplateRef& original =
-        m_ObstacleTemplates[static_cast<std::size_t>(Corekit::Random::RangeInt(0, static_cast<int>(m_ObstacleTemplates.size())))];
+    const auto index = static_cast<std::size_t>(Corekit::Random::RangeInt(0, static_cast<int>(m_ObstacleTemplates.size())));
+    m_instances.resize(m_ObstacleTemplates.size());
     const Engine::Transform& self = GetTransform();
-    Engine::SceneObject* obstacle = Corekit::ObjectPool::Get(original, self.TransformPoint(m_SpawnOffset), self.GetRotation());
+    const Engine::Vec3 at = self.TransformPoint(m_SpawnOffset);
+    Engine::SceneObject* obstacle = m_instances[index].Get();
     if (!obstacle) {
-        return;
+        obstacle = Corekit::ObjectPool::Get(m_ObstacleTemplates[index], at, self.GetRotation());
+        if (!obstacle) {
+            return;
+        }
+        m_instances[index] = obstacle;
     }
+    obstacle->GetTransform().SetPositionAndRotation(at, self.GetRotation());
     if (PatrolObstacle* marker = obstacle->GetComponent<PatrolObstacle>()) {
         marker->SetOwner(&GetSceneObject());
+        marker->SetLive(true);
     }
     m_spawnedObstacle = obstacle;
     m_destroyTime = Engine::Time::Now() + m_DestroyRate.GetRandom();
@@ -111,9 +118,10 @@ void ObstacleSpawn::DestroyObstacle()
     if (!obstacle) {
         return;
     }
-    // Back to the pool (which deactivates it, so it leaves the sidestep at once): a marker
-    // every second per bot must not cost a clone each time.
-    Corekit::ObjectPool::Return(*obstacle);
+    // Kept for the next drop; no longer sidestepped from now on.
+    if (PatrolObstacle* marker = obstacle->GetComponent<PatrolObstacle>()) {
+        marker->SetLive(false);
+    }
     m_spawnedObstacle = nullptr;
     m_spawnTime = Engine::Time::Now() + m_SpawnRate.GetRandom();
 }

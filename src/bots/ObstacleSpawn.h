@@ -3,8 +3,9 @@
 // (ObstacleSpawn). A marker (PatrolObstacle) keeps the bot's teammates from walking in single
 // file: a teammate whose path leads into a live marker sidesteps it (PatrolObstacle::Sidestep,
 // read by the path-following movement), so a group spreads out instead of treading in one line.
-// Markers are sight- and shot-neutral: they have no collider. A marker's lifetime ends by
-// returning it to the object pool, so dropping them costs no clone in steady play.
+// Markers are sight- and shot-neutral: they have no collider. Each bot clones one instance of
+// each template (from the object pool) the first time it drops it and then only moves it and
+// switches it live or not, so dropping markers costs nothing in steady play.
 #include "src/core/MinMax.h"
 
 #include "engine/core/Component.h"
@@ -23,6 +24,9 @@ public:
     // The bot that dropped it (null: nobody's, sidestepped by everyone).
     Engine::SceneObject* Owner() const { return m_owner.Get(); }
     void SetOwner(Engine::SceneObject* owner) { m_owner = owner; }
+    // Only a live marker is sidestepped.
+    bool IsLive() const { return m_live; }
+    void SetLive(bool live) { m_live = live; }
 
     // Sideways input (local x, -1..1) that steers a character at `position` facing `forward`
     // around the live markers of others within their radius; 0 when none is near.
@@ -33,6 +37,7 @@ public:
 
 private:
     Engine::Ref<Engine::SceneObject> m_owner;
+    bool m_live = true;
 };
 
 class ObstacleSpawn final : public Engine::Component {
@@ -54,6 +59,7 @@ public:
 
 private:
     Engine::Ref<Engine::SceneObject> m_spawnedObstacle;
+    std::vector<Engine::Ref<Engine::SceneObject>> m_instances;   // one per template, made on first use
     double m_destroyTime = 0.0;
     double m_spawnTime = 0.0;
 };

@@ -29,6 +29,7 @@
 #include "src/core/Random.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Controller::Bots {
 
@@ -147,6 +148,7 @@ void RoundNpcAgent::CheckTarget()
         return;
     }
     const double now = Engine::Time::Now();
+    const SightLine line = Line(Engine::QueryTriggers::Collide);
     for (const Game::TeamCharacters& team : teams->CharacterMap()) {
         if (team.team == mine->Team()) {
             continue;
@@ -156,11 +158,18 @@ void RoundNpcAgent::CheckTarget()
             if (!character || character == self || !CheckTarget(character)) {
                 continue;
             }
-            // Every zone is tried: the smallest reaction time of those that see it counts.
+            // Every zone is tried: the smallest reaction time of those that see it counts. The
+            // sight line is the same for all of them, so it is cast once, after the cones.
+            float reaction = std::numeric_limits<float>::infinity();
             for (const AgentViewZone& zone : m_ViewZones) {
-                if (CanSeeCharacter(*character, zone)) {
-                    Queue(*character, now + zone.ReactionTime());
+                if (zone.ReactionTime() < reaction &&
+                    MovementUtility::WithinCone(GetTransform(), line, zone.Angle(), zone.Distance(), character->GetTransform())) {
+                    reaction = zone.ReactionTime();
                 }
+            }
+            if (reaction != std::numeric_limits<float>::infinity() &&
+                MovementUtility::IsInSight(GetTransform(), line, character->GetTransform())) {
+                Queue(*character, now + reaction);
             }
         }
     }

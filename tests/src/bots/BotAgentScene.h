@@ -8,7 +8,9 @@
 #include "src/bots/BotBehaviours.h"
 #include "src/bots/RotateToAimTarget.h"
 #include "src/bots/RoundNpcAgent.h"
+#include "src/character/DamageData.h"
 #include "src/character/Health.h"
+#include "src/core/Random.h"
 #include "src/character/abilities/SpeedChange.h"
 #include "src/game/GameTypes.h"
 #include "src/game/RoundCharacter.h"
@@ -53,6 +55,7 @@ class BotAgentScene : public BotNavigationScene {
 protected:
     BotAgentScene()
     {
+        Corekit::Random::Seed(20261225);   // the same teams whatever ran before
         Game::RegisterGameTypes(TypeRegistry::Get());
         Controller::Items::RegisterWeaponTypes(TypeRegistry::Get());
         Solid({0, -0.5f, 0}, {80, 1, 80});
@@ -119,6 +122,20 @@ protected:
         z.m_Distance = distance;
         z.m_ReactionTime = reaction;
         return z;
+    }
+    // `victim` takes `amount` from `attacker` (a kill by default).
+    static void Hurt(const Fighter& victim, const Fighter& attacker, int amount = 1000)
+    {
+        Controller::Character::DamageData damage;
+        damage.Amount = amount;
+        damage.SetOriginator(&attacker.Object(), &attacker.Object());
+        victim.health->ApplyDamage(damage);
+    }
+    // The bot at the origin facing +z, and a frame for the physics to see everyone in place.
+    void StandBot()
+    {
+        bot.Place({0, 0, 0});
+        Frame();
     }
     // Frames of 1/50 s until `seconds` of game time have passed.
     void Wait(float seconds) { Steps(static_cast<int>(std::lround(seconds / LocomotionTest::Step))); }

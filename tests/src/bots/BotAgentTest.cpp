@@ -7,23 +7,7 @@
 namespace BotTest {
 namespace {
 
-class BotAgent : public BotAgentScene {
-protected:
-    // `victim` takes `amount` from `attacker` (a kill by default).
-    static void Hurt(const Fighter& victim, const Fighter& attacker, int amount = 1000)
-    {
-        Controller::Character::DamageData damage;
-        damage.Amount = amount;
-        damage.SetOriginator(&attacker.Object(), &attacker.Object());
-        victim.health->ApplyDamage(damage);
-    }
-    // The bot at the origin facing +z, a frame for the physics to see everyone where they stand.
-    void StandBot()
-    {
-        bot.Place({0, 0, 0});
-        Frame();
-    }
-};
+using BotAgent = BotAgentScene;
 
 TEST_F(BotAgent, TheQuickestZoneThatSeesACharacterSetsItsReaction)
 {
@@ -44,7 +28,14 @@ TEST_F(BotAgent, AGlimpsedCharacterBecomesTheTargetAfterHidingAndTheFirstSeenWin
     blue[1].Place({1, 0, 8}, 180);
     StandBot();   // both seen in the same frame: due in the same frame
     EXPECT_EQ(bot.agent->WaitingCount(), 2u);
-    const Fighter first = teams->CharacterMap()[1].characters[0].Get() == blue[0].round ? blue[0] : blue[1];
+    // The scan walks the enemy team in its order: whichever of the two comes first there.
+    Fighter first = blue[1];
+    for (const auto& member : teams->CharacterMap()[1].characters) {
+        if (member.Get() == blue[0].round || member.Get() == blue[1].round) {
+            first = member.Get() == blue[0].round ? blue[0] : blue[1];
+            break;
+        }
+    }
     // Out of sight (behind the bot) before the reaction time is up.
     blue[0].Place({-1, 0, -8}, 0);
     blue[1].Place({1, 0, -8}, 0);

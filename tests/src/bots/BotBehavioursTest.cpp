@@ -8,21 +8,7 @@
 namespace BotTest {
 namespace {
 
-class BotBehaviours : public BotAgentScene {
-protected:
-    static void Hurt(const Fighter& victim, const Fighter& attacker, int amount)
-    {
-        Controller::Character::DamageData damage;
-        damage.Amount = amount;
-        damage.SetOriginator(&attacker.Object(), &attacker.Object());
-        victim.health->ApplyDamage(damage);
-    }
-    void StandBot()
-    {
-        bot.Place({0, 0, 0});
-        Frame();
-    }
-};
+using BotBehaviours = BotAgentScene;
 
 // Beyond 3 m a bot fires only at a target within 5 degrees of its forward axis, measured
 // between the origins, so height counts; closer in it fires whatever its facing.
