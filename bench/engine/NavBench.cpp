@@ -4,12 +4,15 @@
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshFile.h"
 #include "engine/navigation/NavigationAgent.h"
 #include "engine/navigation/NavigationSystem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -89,6 +92,29 @@ void BM_NavMesh_Bake(benchmark::State& state)
     state.counters["polygons"] = polygons;
 }
 BENCHMARK(BM_NavMesh_Bake)->Unit(benchmark::kMillisecond);
+
+// The same map read from a file baked ahead: the input's hash, the file, its checks, Detour's init.
+void BM_NavMesh_Load(benchmark::State& state)
+{
+    const NavMeshBuildInput input = MapInput();
+    const std::string path = (std::filesystem::temp_directory_path() / "fivefold-bench-map.navmesh").string();
+    std::string error;
+    if (!NavMeshFile::Save(path, NavMesh::BakeTileData(input), NavMeshFile::InputHash(input), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int polygons = 0;
+    const auto before = AllocCounter::Count();
+    for (auto _ : state) {
+        const NavMeshFile::LoadResult loaded = NavMeshFile::Load(path, input);
+        polygons = loaded.mesh ? loaded.mesh->GetPolygonCount() : 0;
+        benchmark::DoNotOptimize(loaded);
+    }
+    AllocCounter::Report(state, before);
+    state.counters["polygons"] = polygons;
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_NavMesh_Load)->Unit(benchmark::kMicrosecond);
 
 void BM_NavMesh_Path(benchmark::State& state)
 {

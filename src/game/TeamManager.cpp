@@ -160,7 +160,9 @@ void TeamManager::PlaceTeams(Map& map)
             Engine::Log::Error("This map has no spawn area for team {}", entry.team->DisplayName());
             continue;
         }
-        std::vector<Engine::Ref<SpawnPoint>> free = area->SpawnPoints();
+        std::vector<Engine::Ref<SpawnPoint>>& free = m_freeSpawns;
+        const std::vector<Engine::Ref<SpawnPoint>>& points = area->SpawnPoints();
+        free.assign(points.begin(), points.end());
         std::erase_if(free, [](const Engine::Ref<SpawnPoint>& p) { return !p; });
 
         for (const Engine::Ref<RoundCharacter>& ref : entry.characters) {

@@ -26,6 +26,7 @@
 namespace Game {
 
 class Map;
+class SpawnPoint;
 class RoundModeData;
 struct Round;
 
@@ -58,6 +59,7 @@ private:
     void PlaceTeams(Map& map);
 
     std::vector<TeamCharacters> m_characterMap;
+    std::vector<Engine::Ref<SpawnPoint>> m_freeSpawns;   // PlaceTeams' scratch: keeps its room across rounds
     Corekit::Subscriptions m_subscriptions;
 };
 
