@@ -30,6 +30,7 @@
 #include "engine/render/Window.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiSystem.h"
+#include "src/bots/RoundNpcAgent.h"
 #include "src/core/Random.h"
 #include "src/game/MapManager.h"
 #include "src/ui/UIManager.h"
@@ -227,6 +228,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
     }
     Engine::Ads::AdMediation::SetOverrides({options.adsFailRate, options.adsLoadSeconds});
+    Controller::Bots::RoundNpcAgent::SetAllIdle(options.idleBots);
     if (!OpenDataDirectory(options)) {
         return 2;
     }

@@ -30,6 +30,7 @@ const char* UsageText()
            "  --matches N          exit after the N-th decided match (once the next frame ran)\n"
            "  --record FILE        record this run's input\n"
            "  --replay FILE        play a recorded input back as this run's input\n"
+           "  --idle-bots          bots equip but stand still and look for nobody (tests, measurements)\n"
            "  --offline            behave as if there were no internet connection\n"
            "  --online             behave as if there were an internet connection\n"
            "  --window WxH         open the window W by H pixels (default 1280x600)\n"
@@ -177,6 +178,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
                 error = "--matches needs a number of matches (1 or more), not '" + *v + "'";
                 return false;
             }
+        } else if (a == "--idle-bots") {
+            o.idleBots = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--online") {

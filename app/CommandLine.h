@@ -28,6 +28,7 @@ struct Options {
     std::string recordPath;        // --record FILE: record the input of this run
     std::string replayPath;        // --replay FILE: play a recorded input back
     bool offline = false;          // --offline: report no internet connection
+    bool idleBots = false;         // --idle-bots: bots hold their weapons and stand still
     bool online = false;           // --online: report a connection whatever the OS says
     int windowWidth = 0;           // --window WxH: the window's size (0: the default)
     int windowHeight = 0;

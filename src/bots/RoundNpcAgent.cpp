@@ -40,6 +40,8 @@ namespace {
 // Enough for every enemy of a large match: the waiting list never grows in play.
 constexpr std::size_t WaitingCapacity = 32;
 
+bool g_allIdle = false;
+
 bool IsAlive(const RoundCharacter& character)
 {
     const Character::BaseCharacter* c = character.Character();
@@ -175,9 +177,13 @@ void RoundNpcAgent::CheckTarget()
     }
 }
 
+void RoundNpcAgent::SetAllIdle(bool idle) { g_allIdle = idle; }
+
+bool RoundNpcAgent::AreAllIdle() { return g_allIdle; }
+
 void RoundNpcAgent::OnUpdate()
 {
-    if (!m_mode.Get()) {
+    if (!m_mode.Get() || g_allIdle) {
         return;
     }
     const double now = Engine::Time::Now();
@@ -296,6 +302,10 @@ void RoundNpcAgent::OnRoundStarted(std::shared_ptr<Game::Round> /*round*/)
     GetSceneObject().GetComponents(behaviours);
     for (BaseAI* behaviour : behaviours) {
         behaviour->OnRoundStarted();
+    }
+    if (g_allIdle) {
+        EquipRandomItem();
+        return;
     }
     SetAIType(GetSceneObject().GetComponent<MoveToPointAI>());
     EquipRandomItem();

@@ -87,6 +87,11 @@ public:
     // Replaces the view zones and the aim numbers by the profile's.
     void ApplySkill(const BotSkillProfile& profile);
 
+    // Idle bots (`--idle-bots`, fixtures that need targets standing still): each round a bot
+    // still equips its weapon, but it stands where it was placed and looks for nobody.
+    static void SetAllIdle(bool idle);
+    static bool AreAllIdle();
+
     void OnRoundStarted(std::shared_ptr<Game::Round> round);
     void OnCharactersRespawned();
     void OnMatchStarted();

@@ -1,7 +1,8 @@
 // Auto-shooting end to end: a headless run replays a recording that only turns the player (no
-// fire input at all). The player turns away from the idle enemies before the round, so nothing
-// is under the crosshair when the weapon arrives, and turns back towards them once the round
-// is under way. With auto-shooting saved on the player fires at them then; saved off, never.
+// fire input at all). The player turns away before the round, so nothing is under the crosshair
+// when the weapon arrives, and back once the round is under way; the bots fight, and on this seed
+// an enemy crosses the standing player's crosshair later in the round. With auto-shooting saved
+// on the player fires then; saved off, never.
 #include "src/game/SaveManager.h"
 
 #include "engine/platform/PreferenceStore.h"
@@ -23,10 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Seed = 3;            // the player spawns facing the enemies
+constexpr int Seed = 13;           // an enemy comes under the still player's crosshair in this run
 constexpr int RoundStart = 330;    // the weapon selection arms the player (first round)
-constexpr int TurnBack = 420;      // the replay turns the player back towards the enemies
-constexpr int Frames = 600;
+constexpr int TurnBack = 420;      // the replay turns the player back to where it faced
+constexpr int Frames = 1800;
 
 int RunGame(const std::string& arguments)
 {
@@ -56,7 +57,7 @@ protected:
     fs::path WriteRecording() const
     {
         const fs::path recording = dir / "turn.rec";
-        EXPECT_EQ(RunGame("-batchmode --frames 1 --record \"" + recording.string() + "\" --data-dir \"" + DataDir("rec") + "\""), 0);
+        EXPECT_EQ(RunGame("-batchmode --idle-bots --frames 1 --record \"" + recording.string() + "\" --data-dir \"" + DataDir("rec") + "\""), 0);
         std::ifstream in(recording);
         std::string header, line;
         std::size_t mouseX = std::string::npos;

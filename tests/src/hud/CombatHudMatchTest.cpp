@@ -3,6 +3,7 @@
 // slot follow the player's fight.
 #include "../game/GameTestSupport.h"
 
+#include "src/bots/RoundNpcAgent.h"
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
@@ -46,10 +47,12 @@ protected:
     CombatHudMatchTest()
     {
         Engine::AssetStore::SetMainRoot(FIVEFOLD_ASSETS_DIR);
+        Controller::Bots::RoundNpcAgent::SetAllIdle(true);   // targets that stand still
         EventHandler::Subscribe(RoundEvents::OnRoundStarted, Delegate<std::shared_ptr<Round>>::FromCallable(onStarted));
     }
     ~CombatHudMatchTest() override
     {
+        Controller::Bots::RoundNpcAgent::SetAllIdle(false);
         EventHandler::Clear();
         Engine::AssetStore::SetMainRoot(GameTest::FixtureRoot);
     }

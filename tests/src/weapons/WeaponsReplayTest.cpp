@@ -46,7 +46,7 @@ protected:
         data = " --data-dir \"" + (dir / "data").string() + "\"";
         // One recorded frame gives the header: the names of the input map, in its order.
         const fs::path recording = dir / "header.rec";
-        ASSERT_EQ(RunGame("-batchmode --frames 1 --record \"" + recording.string() + "\"" + data), 0);
+        ASSERT_EQ(RunGame("-batchmode --idle-bots --frames 1 --record \"" + recording.string() + "\"" + data), 0);
         std::ifstream in(recording);
         std::string line;
         std::getline(in, line);
@@ -91,7 +91,7 @@ protected:
     {
         const fs::path state = dir / "state.json";
         fs::remove(state);
-        std::string args = "-batchmode --seed 3 --frames " + std::to_string(frames) + " --replay \"" + recording.string() +
+        std::string args = "-batchmode --idle-bots --seed 3 --frames " + std::to_string(frames) + " --replay \"" + recording.string() +
                            "\" --state \"" + state.string() + "\"" + data;
         if (!trace.empty()) args += " --trace \"" + trace.string() + "\"";
         EXPECT_EQ(RunGame(args), 0) << args;

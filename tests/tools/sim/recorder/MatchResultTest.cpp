@@ -4,6 +4,7 @@
 #include "app/MatchResult.h"
 #include "app/StateSnapshot.h"
 
+#include "src/bots/RoundNpcAgent.h"
 #include "src/game/GameTestSupport.h"   // tests/src/game
 
 #include "engine/core/Time.h"
@@ -42,11 +43,13 @@ protected:
     MatchResultTest()
     {
         Engine::AssetStore::SetMainRoot(FIVEFOLD_ASSETS_DIR);
+        Controller::Bots::RoundNpcAgent::SetAllIdle(true);   // targets that stand still
         EventHandler::Subscribe(RoundEvents::OnRoundStarted, Delegate<std::shared_ptr<Round>>::FromCallable(onStarted));
         EventHandler::Subscribe(Events::OnGameFinished, Delegate<GameFinish>::FromCallable(onFinished));
     }
     ~MatchResultTest() override
     {
+        Controller::Bots::RoundNpcAgent::SetAllIdle(false);
         EventHandler::Clear();
         Engine::AssetStore::SetMainRoot(GameTest::FixtureRoot);
     }
