@@ -5,6 +5,7 @@
 #include "app/StateSnapshot.h"
 
 #include "src/bots/RoundNpcAgent.h"
+#include "src/game/SaveManager.h"
 #include "src/game/GameTestSupport.h"   // tests/src/game
 
 #include "engine/core/Time.h"
@@ -44,6 +45,7 @@ protected:
     {
         Engine::AssetStore::SetMainRoot(FIVEFOLD_ASSETS_DIR);
         Controller::Bots::RoundNpcAgent::SetAllIdle(true);   // targets that stand still
+        Game::SaveManager::SetAutoshootingSaved(false);      // only the test's own shots count
         EventHandler::Subscribe(RoundEvents::OnRoundStarted, Delegate<std::shared_ptr<Round>>::FromCallable(onStarted));
         EventHandler::Subscribe(Events::OnGameFinished, Delegate<GameFinish>::FromCallable(onFinished));
     }
