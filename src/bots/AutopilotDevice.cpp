@@ -72,7 +72,7 @@ void AutopilotDevice::ApplySkill(const BotSkillProfile& profile)
     m_brain.ApplySkill(profile);
     m_turnRate = profile.m_AimRotationSpeed;
     m_snapAngle = profile.m_InstantRotationAngle;
-    m_skillApplied = true;
+    m_skill = &profile;
 }
 
 void AutopilotDevice::Press(Engine::InputFrame& platform, int index, bool held)
@@ -87,12 +87,6 @@ void AutopilotDevice::Press(Engine::InputFrame& platform, int index, bool held)
 
 void AutopilotDevice::Fill(Engine::InputFrame& platform, float frameSeconds)
 {
-    if (!m_skillApplied) {
-        if (const BotSkillProfile* profile = BotSkillProfile::Current()) {
-            ApplySkill(*profile);
-        }
-        m_skillApplied = true;   // a missing profile was reported once; the defaults stand
-    }
     Character::PlayerCharacter* player = Character::PlayerCharacter::Local();
     Game::RoundCharacter* self = player ? player->GetSceneObject().GetComponent<Game::RoundCharacter>() : nullptr;
     const Character::CharacterHealth* health = player ? player->Health() : nullptr;
@@ -107,7 +101,15 @@ void AutopilotDevice::Fill(Engine::InputFrame& platform, float frameSeconds)
         for (int i = 0; i < 3; ++i) Press(platform, i, false);
         return;
     }
-    m_thinking = true;
+    if (!m_thinking) {
+        // Each life starts with the skill in use now (the menu may have changed it); a missing
+        // profile was reported by the store, and the last numbers stand.
+        const BotSkillProfile* profile = BotSkillProfile::Current();
+        if (profile && profile != m_skill) {
+            ApplySkill(*profile);
+        }
+        m_thinking = true;
+    }
     const Vec3 eye = lookSource->GetLookPosition();
     const Vec3 look = lookSource->GetLookDirection();
     const AutopilotIntent& intent = m_brain.Think(*self, eye, look, ClipEmpty(*player), Engine::Time::Now());

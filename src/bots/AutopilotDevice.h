@@ -45,7 +45,7 @@ private:
     AutopilotBrain m_brain;
     float m_turnRate = 5.0f;
     float m_snapAngle = 20.0f;
-    bool m_skillApplied = false;
+    const BotSkillProfile* m_skill = nullptr;   // the profile applied last
     bool m_thinking = false;   // the player was alive last frame
     std::uint8_t m_held[3] = {};
 };
