@@ -243,8 +243,9 @@ bool AutopilotBrain::WalkTo(const Vec3& from, const Vec3& destination, double no
         ++m_corner;
     }
     if (m_corner >= corners.size()) {
+        // The end of a partial path short of the destination leads nowhere further.
         m_intent.move = Vec3(0.0f);
-        return true;
+        return FlatDistance(from, destination) < PointReached;
     }
     const Vec3 way = Flat(corners[m_corner] - from);
     m_intent.move = Engine::Math::SqrMagnitude(way) > 1e-6f ? Engine::Math::Normalized(way) : Vec3(0.0f);

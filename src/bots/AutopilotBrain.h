@@ -73,7 +73,8 @@ private:
     void Attack(Game::RoundCharacter& self, const Engine::Vec3& eye, const Engine::Vec3& look, double now);
     void Patrol(Game::RoundCharacter& self, double now);
     void ChoosePoint(const Engine::Vec3& from);
-    // Walks along a path to `destination`, planned again now and then; false when there is none.
+    // Walks along a path to `destination`, planned again now and then; false when no path leads
+    // there (none, or a partial one whose end is reached).
     bool WalkTo(const Engine::Vec3& from, const Engine::Vec3& destination, double now);
     void WatchProgress(const Engine::Vec3& position, double now);
 
