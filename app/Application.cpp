@@ -10,6 +10,8 @@
 #include "RunSummary.h"
 #include "StateSnapshot.h"
 
+#include "src/bots/AutopilotDevice.h"
+
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/World.h"
@@ -277,6 +279,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
         // Systems outlive the world they are added to. Headless runs lay out and hit-test the UI
         // and run every system but drawing; audio stays silent.
         Engine::Input input;
+        // Seeded from the run so that the same seed plays the same match; a replay stands in for it.
+        Controller::Bots::AutopilotDevice autopilot(seed ^ 0x6175746f70696c6fULL);
         Engine::Audio audio(options.Headless() ? Engine::Audio::Mode::Silent : Engine::Audio::Mode::Device);
         Engine::Tweens tweens;
         Engine::AnimationSystem animation;
@@ -313,6 +317,9 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             input.SetScreenSize(size.x, size.y);
             // The canvas sees pointers first; the touch controls get what the UI leaves.
             input.SetPointerClaimFilter([&ui](Engine::Vec2 p) { return ui.ClaimsPointer(Engine::Screen::FromWindowPoint(p.x, p.y)); });
+        }
+        if (options.autopilot) {
+            input.SetVirtualDevice(&autopilot);
         }
         if (!options.recordPath.empty() && !input.StartRecording(options.recordPath)) {
             return 2;

@@ -36,6 +36,7 @@ const char* UsageText()
            "  --window WxH         open the window W by H pixels (default 1280x600)\n"
            "  --fullscreen         cover the whole display\n"
            "  --touch              show the touch controls and let the mouse act as a finger\n"
+           "  --autopilot          let the bots' brain play the local player through its input\n"
            "  --ads-fail-rate R    share of ad loads that fail, 0 to 1 (default: Ads/Mediation)\n"
            "  --ads-load-seconds S how long an ad takes to load (default: Ads/Mediation)\n"
            "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
@@ -195,6 +196,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.fullscreen = true;
         } else if (a == "--touch") {
             o.touch = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
         } else if (a == "--ads-fail-rate" || a == "--ads-load-seconds") {
             const bool rate = a == "--ads-fail-rate";
             const std::string* v = value(rate ? "a share from 0 to 1" : "a number of seconds");

@@ -267,6 +267,9 @@ void Input::Advance(float frameSeconds)
     if (!m_replay) {
         m_bindings.Evaluate(m_device, frameSeconds, m_platform);
         m_touchControls.Evaluate(m_touch);
+        if (m_virtualDevice) {
+            m_virtualDevice->Fill(m_platform, frameSeconds);
+        }
     }
     m_device.EndFrame();
     if (m_recorder.IsOpen()) {

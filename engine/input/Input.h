@@ -48,6 +48,15 @@ class AssetStore;
 class InputMap;
 class TouchLayout;
 
+// A device driven by the program rather than a person (the autopilot). It writes the platform
+// frame after the real devices did, so a recording stores what it produced; a replay stands in
+// for it.
+class VirtualInputDevice {
+public:
+    virtual ~VirtualInputDevice() = default;
+    virtual void Fill(InputFrame& platform, float frameSeconds) = 0;
+};
+
 class Input final : public EngineSystem {
 public:
     Input();
@@ -75,6 +84,8 @@ public:
     void SetMouseAsTouch(bool enabled);
     // The player's look sensitivities (mouse, gamepad, touch) and inversion.
     void SetLookTuning(const LookTuning& tuning);
+    // Null detaches it; the device must outlive the input or be detached first.
+    void SetVirtualDevice(VirtualInputDevice* device) { m_virtualDevice = device; }
     const LookTuning& GetLookTuning() const { return m_lookTuning; }
     bool IsMouseAsTouch() const { return m_mouseAsTouch; }
     // Touch input is in use once a real finger went down, or always when forced (--touch);
@@ -126,6 +137,7 @@ private:
     std::size_t m_replayFrame = 0;
     std::string m_replayPath;
     std::function<bool(Vec2)> m_claimFilter;
+    VirtualInputDevice* m_virtualDevice = nullptr;
     bool m_mouseAsTouch = true;
     bool m_mouseTouching = false;
     LookTuning m_lookTuning;

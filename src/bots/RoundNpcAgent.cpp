@@ -80,7 +80,11 @@ void RoundNpcAgent::SetTarget(RoundCharacter* target)
 
 bool RoundNpcAgent::CheckTarget(const RoundCharacter* character) const
 {
-    const RoundCharacter* self = m_roundCharacter.Get();
+    return IsTargetFor(m_roundCharacter.Get(), character);
+}
+
+bool RoundNpcAgent::IsTargetFor(const RoundCharacter* self, const RoundCharacter* character)
+{
     if (!character || !self || character == self) {
         return false;
     }

@@ -80,6 +80,8 @@ public:
     void CheckTarget();
     // An alive character of another team (never the bot itself).
     bool CheckTarget(const Game::RoundCharacter* character) const;
+    // The same rule for any `self` (the autopilot shares it).
+    static bool IsTargetFor(const Game::RoundCharacter* self, const Game::RoundCharacter* character);
     // The match's mode; set when a match starts (Initialize hands it to the behaviours).
     void SetMode(Game::RoundMode* mode) { m_mode = mode; }
     void Initialize();

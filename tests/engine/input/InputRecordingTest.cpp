@@ -114,6 +114,50 @@ TEST(InputRecording, ReplayGivesBackEveryFrame)
     EXPECT_EQ(Take(input), Take(Input()));   // back to live (and idle) input
 }
 
+// A program-driven device writes after the real ones (it wins), its frames are recorded, and a
+// replay of them stands in for it (it is not asked while the replay runs).
+TEST(InputRecording, AVirtualDeviceIsRecordedAndAReplayStandsInForIt)
+{
+    struct Device final : VirtualInputDevice {
+        int calls = 0;
+        void Fill(InputFrame& platform, float /*frameSeconds*/) override
+        {
+            ++calls;
+            platform.SetAxis(static_cast<std::size_t>(platform.FindAxis("Mouse X")), 2.5f * static_cast<float>(calls));
+            const std::size_t jump = static_cast<std::size_t>(platform.FindButton("Jump"));
+            platform.SetButtons(jump, calls == 2 ? InputFrame::Held | InputFrame::Pressed : 0);
+        }
+    };
+    TempFile file("virtual.input");
+    const InputMap map = SmallMap();
+    Device device;
+    std::vector<Snapshot> recorded;
+    {
+        Input input;
+        input.SetMap(&map);
+        input.SetVirtualDevice(&device);
+        ASSERT_TRUE(input.StartRecording(file.Path()));
+        input.HandleEvent(MouseMotion(0, 0, 40, 0));   // the device's value replaces the mouse's
+        for (int frame = 0; frame < 3; ++frame) {
+            input.Advance(1.0f / 60.0f);
+            recorded.push_back(Take(input));
+        }
+        ASSERT_TRUE(input.StopRecording());
+    }
+    EXPECT_EQ(recorded[0].axes[1], 2.5f);
+    EXPECT_EQ(recorded[1].buttons[0], 3);
+
+    Input input;
+    input.SetMap(&map);
+    input.SetVirtualDevice(&device);
+    ASSERT_TRUE(input.StartReplay(file.Path()));
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        input.Advance(1.0f / 60.0f);
+        EXPECT_EQ(Take(input), recorded[i]) << "frame " << i;
+    }
+    EXPECT_EQ(device.calls, 3);
+}
+
 TEST(InputRecording, BadFilesAreRefusedWithOneLine)
 {
     const std::string header = "fivefold-input 1\nplatform-axes 1\nHorizontal\nplatform-buttons 1\nJump\n"
