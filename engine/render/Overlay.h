@@ -8,7 +8,9 @@ namespace Engine {
 class OverlaySource {
 public:
     virtual ~OverlaySource() = default;
-    // The retained UI (canvases), drawn right after the cameras.
+    // Immediate-mode labels of things in the scene (names over characters), under the canvases.
+    virtual void BuildSceneLabels(DrawList2D& list) = 0;
+    // The retained UI (canvases), drawn right after the cameras and the scene labels.
     virtual void BuildCanvases(DrawList2D& list) = 0;
     // Immediate-mode labels drawn by this frame's OnImmediateGui hooks, on top of everything.
     virtual void BuildLabels(DrawList2D& list) = 0;

@@ -393,11 +393,10 @@ void Renderer::Render(World& world)
     }
 
     m_overlayList.Clear();
-    if (m_overlay) {
-        m_overlay->BuildCanvases(m_overlayList);
-    }
     world.RunImmediateGuiHooks();
     if (m_overlay) {
+        m_overlay->BuildSceneLabels(m_overlayList);
+        m_overlay->BuildCanvases(m_overlayList);
         m_overlay->BuildLabels(m_overlayList);
     }
     DrawOverlay(size.x, size.y);

@@ -17,6 +17,7 @@ struct Label {
     Color color;
     float size;
     TextAnchor alignment;
+    LabelLayer layer;
 };
 
 struct Labels {
@@ -47,7 +48,8 @@ private:
 };
 } // namespace
 
-void DebugLabel::Draw(const Rect& rect, std::string_view text, const Color& color, float fontSize, TextAnchor alignment)
+void DebugLabel::Draw(const Rect& rect, std::string_view text, const Color& color, float fontSize, TextAnchor alignment,
+                      LabelLayer layer)
 {
     Labels& l = TheLabels();
     if (l.count >= MaxLabels || text.empty()) {
@@ -58,11 +60,11 @@ void DebugLabel::Draw(const Rect& rect, std::string_view text, const Color& colo
         return;
     }
     std::memcpy(l.characters.data() + l.used, text.data(), length);
-    l.items[l.count++] = {rect, l.used, length, color, fontSize, alignment};
+    l.items[l.count++] = {rect, l.used, length, color, fontSize, alignment, layer};
     l.used += length;
 }
 
-void DebugLabel::Flush(DrawList2D& list, int screenHeight)
+void DebugLabel::Flush(DrawList2D& list, int screenHeight, LabelLayer layer)
 {
     Labels& l = TheLabels();
     const Font& font = Font::Default();
@@ -71,6 +73,9 @@ void DebugLabel::Flush(DrawList2D& list, int screenHeight)
         list.SetTexture(font.GetAtlas());
         for (std::size_t i = 0; i < l.count; ++i) {
             const Label& label = l.items[i];
+            if (label.layer != layer) {
+                continue;
+            }
             const std::string_view text(l.characters.data() + label.offset, label.length);
             // Top-left, y-down rectangle to the overlay's bottom-left, y-up pixels.
             const Rect rect{label.rect.x, static_cast<float>(screenHeight) - label.rect.y - label.rect.height,
@@ -85,7 +90,9 @@ void DebugLabel::Flush(DrawList2D& list, int screenHeight)
             font.Layout(text, style, rect, writer);
         }
     }
-    Discard();
+    if (layer == LabelLayer::Screen) {
+        Discard();
+    }
 }
 
 std::size_t DebugLabel::PendingCount() { return TheLabels().count; }

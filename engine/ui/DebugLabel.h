@@ -7,8 +7,9 @@
 //   }
 //
 // The rectangle is in screen pixels measured from the top-left corner, y down, as editor GUIs
-// have it. Labels are drawn over everything with a dark outline so they read on any
-// background. Storage is fixed (MaxLabels, MaxCharacters per frame); the excess is dropped.
+// have it. Labels are drawn with a dark outline so they read on any background: over
+// everything, or (`LabelLayer::Scene`, for names floating over characters) over the 3D view but
+// under the screen's canvases, so a menu, a panel or an ad hides them. Storage is fixed (MaxLabels, MaxCharacters per frame); the excess is dropped.
 // Without a renderer the labels are simply never drawn.
 #include "engine/math/Types.h"
 #include "engine/ui/Alignment.h"
@@ -21,17 +22,20 @@ namespace Engine {
 
 class DrawList2D;
 
+enum class LabelLayer { Screen, Scene };
+
 class DebugLabel {
 public:
     static constexpr std::size_t MaxLabels = 256;
     static constexpr std::size_t MaxCharacters = 16384;
 
     static void Draw(const Rect& rect, std::string_view text, const Color& color = Color::White, float fontSize = 18.0f,
-                     TextAnchor alignment = TextAnchor::UpperLeft);
+                     TextAnchor alignment = TextAnchor::UpperLeft, LabelLayer layer = LabelLayer::Screen);
 
     // --- UI system side -----------------------------------------------------------------------
-    // Appends this frame's labels to `list` and forgets them.
-    static void Flush(DrawList2D& list, int screenHeight);
+    // Appends this frame's labels of `layer` to `list`; flushing the screen layer, drawn last,
+    // forgets them all.
+    static void Flush(DrawList2D& list, int screenHeight, LabelLayer layer = LabelLayer::Screen);
     static std::size_t PendingCount();
     static void Discard();
 };

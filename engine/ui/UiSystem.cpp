@@ -58,7 +58,9 @@ void UiSystem::BuildCanvases(DrawList2D& list)
     }
 }
 
-void UiSystem::BuildLabels(DrawList2D& list) { DebugLabel::Flush(list, Screen::Height()); }
+void UiSystem::BuildSceneLabels(DrawList2D& list) { DebugLabel::Flush(list, Screen::Height(), LabelLayer::Scene); }
+
+void UiSystem::BuildLabels(DrawList2D& list) { DebugLabel::Flush(list, Screen::Height(), LabelLayer::Screen); }
 
 bool UiSystem::HandlePointer(const PointerEvent& event)
 {

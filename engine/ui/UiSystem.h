@@ -52,6 +52,7 @@ public:
     void Render(World& world) override;
     // OverlaySource
     void BuildCanvases(DrawList2D& list) override;
+    void BuildSceneLabels(DrawList2D& list) override;
     void BuildLabels(DrawList2D& list) override;
 
 private:

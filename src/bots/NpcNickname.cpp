@@ -70,7 +70,7 @@ void NpcNickname::OnImmediateGui()
     constexpr float Width = 160.0f;
     const float height = m_FontSize * 1.5f;
     Engine::DebugLabel::Draw(Engine::Rect{screen.x - Width * 0.5f, screen.y, Width, height}, m_text, m_Color, m_FontSize,
-                             Engine::TextAnchor::LowerCenter);
+                             Engine::TextAnchor::LowerCenter, Engine::LabelLayer::Scene);
 }
 
 } // namespace Controller::Bots

@@ -258,6 +258,30 @@ TEST_F(Drawing, ScreenshotsHoldTheLastFrame)
     std::filesystem::remove(file);
 }
 
+// Names over characters sit under the screen's panels; developer readouts stay on top.
+TEST_F(Drawing, SceneLabelsDrawUnderTheCanvasesAndScreenLabelsOverThem)
+{
+    Open();
+    BuildScene();
+    const auto magentaPixels = [&] {
+        const auto pixels = Pixels();
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            count += pixels[i] > 180 && pixels[i + 1] < 90 && pixels[i + 2] > 180 ? 1 : 0;
+        }
+        return count;
+    };
+    const Rect underThePanel{20, 15, 120, 30};   // the panel covers the top-left corner
+    const Color magenta{1.0f, 0.0f, 1.0f, 1.0f};
+    DebugLabel::Draw(underThePanel, "Nickname", magenta, 16, TextAnchor::MiddleCenter, LabelLayer::Scene);
+    DrawFrame();
+    EXPECT_EQ(magentaPixels(), 0) << "the panel hides a scene label";
+    DebugLabel::Draw(underThePanel, "Nickname", magenta, 16, TextAnchor::MiddleCenter, LabelLayer::Screen);
+    DrawFrame();
+    EXPECT_GT(magentaPixels(), 20) << "a screen label is drawn over the panel";
+    EXPECT_EQ(DebugLabel::PendingCount(), 0u);
+}
+
 TEST_F(Drawing, AResizedWindowDrawsAtItsNewSize)
 {
     Open(false, true);
