@@ -386,7 +386,8 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
             world.Step(delta);
             if (window) {
                 const UI::UIManager* ui = screens.Get();
-                capture.Update(ui && ui->IsRoundInPlay());
+                // A full-screen ad is a window over the round: its close button needs the pointer.
+                capture.Update(ui && ui->IsRoundInPlay() && !IsAdPresenting());
             }
             overlay.EndOfFrame(window ? delta : HeadlessFrameDelta);
             if (window) {
