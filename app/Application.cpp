@@ -26,6 +26,7 @@
 #include "engine/render/Window.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiSystem.h"
+#include "src/bots/BotSkill.h"
 #include "src/core/Random.h"
 #include "src/game/MapManager.h"
 
@@ -165,6 +166,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
     if (!OpenDataDirectory(options)) {
         return 2;
     }
+    Controller::Bots::BotSkillProfile::SetOverride(options.botSkill);
     Engine::AssetStore::SetMainRoot(options.assetsDir.empty() ? FIVEFOLD_ASSETS_DIR : options.assetsDir);
     RegisterAllTypes();
     ResetDomains();

@@ -31,6 +31,7 @@ const char* UsageText()
            "  --replay FILE        play a recorded input back as this run's input\n"
            "  --offline            behave as if there were no internet connection\n"
            "  --online             behave as if there were an internet connection\n"
+           "  --bot-skill LEVEL    easy, normal or hard bots for this run (the saved choice stays)\n"
            "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
            "\n"
            "Outputs (trace, state, recording) appear whole when the run ends, or not at all.\n"
@@ -152,6 +153,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
                 error = "--matches needs a number of matches (1 or more), not '" + *v + "'";
                 return false;
             }
+        } else if (a == "--bot-skill") {
+            const std::string* v = value("a skill: easy, normal or hard");
+            if (!v) return false;
+            const int level = *v == "easy" ? 0 : *v == "normal" ? 1 : *v == "hard" ? 2 : -1;
+            if (level < 0) {
+                error = "--bot-skill needs easy, normal or hard, not '" + *v + "'";
+                return false;
+            }
+            o.botSkill = level;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--online") {

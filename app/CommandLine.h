@@ -28,6 +28,7 @@ struct Options {
     std::string replayPath;        // --replay FILE: play a recorded input back
     bool offline = false;          // --offline: report no internet connection
     bool online = false;           // --online: report a connection whatever the OS says
+    std::optional<int> botSkill;   // --bot-skill easy|normal|hard: 0, 1, 2 for this run (the saved choice otherwise)
     std::string programPath;       // argv[0], as invoked: for hints that show a command to run
 
     bool Headless() const { return batchMode || noGraphics; }
