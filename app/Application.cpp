@@ -33,6 +33,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiSystem.h"
 #include "src/bots/RoundNpcAgent.h"
+#include "src/bots/BotSkill.h"
 #include "src/core/Random.h"
 #include "src/game/MapManager.h"
 #include "src/ui/UIManager.h"
@@ -234,6 +235,7 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
     if (!OpenDataDirectory(options)) {
         return 2;
     }
+    Controller::Bots::BotSkillProfile::SetOverride(options.botSkill);
     Engine::AssetStore::SetMainRoot(options.assetsDir.empty() ? FIVEFOLD_ASSETS_DIR : options.assetsDir);
     RegisterAllTypes();
     ResetDomains();

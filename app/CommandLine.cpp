@@ -39,6 +39,7 @@ const char* UsageText()
            "  --autopilot          let the bots' brain play the local player through its input\n"
            "  --ads-fail-rate R    share of ad loads that fail, 0 to 1 (default: Ads/Mediation)\n"
            "  --ads-load-seconds S how long an ad takes to load (default: Ads/Mediation)\n"
+           "  --bot-skill LEVEL    easy, normal or hard bots for this run (the saved choice stays)\n"
            "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
            "\n"
            "Outputs (trace, state, result, recording) appear whole when the run ends, or not at all.\n"
@@ -181,6 +182,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             }
         } else if (a == "--idle-bots") {
             o.idleBots = true;
+        } else if (a == "--bot-skill") {
+            const std::string* v = value("a skill: easy, normal or hard");
+            if (!v) return false;
+            const int level = *v == "easy" ? 0 : *v == "normal" ? 1 : *v == "hard" ? 2 : -1;
+            if (level < 0) {
+                error = "--bot-skill needs easy, normal or hard, not '" + *v + "'";
+                return false;
+            }
+            o.botSkill = level;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--online") {

@@ -37,6 +37,7 @@ struct Options {
     bool autopilot = false;        // --autopilot: the bots' brain plays the local player
     std::optional<double> adsFailRate;     // --ads-fail-rate R: share of ad loads that fail (0..1)
     std::optional<double> adsLoadSeconds;  // --ads-load-seconds S: how long an ad load takes
+    std::optional<int> botSkill;   // --bot-skill easy|normal|hard: 0, 1, 2 for this run (the saved choice otherwise)
     std::string programPath;       // argv[0], as invoked: for hints that show a command to run
 
     bool Headless() const { return batchMode || noGraphics; }

@@ -351,9 +351,16 @@ void AttackCharacterAI::Initialize(RoundNpcAgent& agent, Game::RoundMode* mode)
 
 void AttackCharacterAI::OnStuck()
 {
+    if (m_isSearchingTarget) {
+        m_abandonSearch = true;   // the way to the last known spot is blocked: patrol again
+        return;
+    }
     if (m_isStrafing) {
         EndStrafe();
-    } else {
+        return;
+    }
+    // A few draws: the way round may lie on only one side.
+    for (int attempt = 0; attempt < 4 && !m_isStrafing; ++attempt) {
         StartStrafe();
     }
 }
@@ -362,6 +369,7 @@ void AttackCharacterAI::OnStart()
 {
     DefaultAI::OnStart();
     m_isSearchingTarget = false;
+    m_abandonSearch = false;
     EndStrafe();
 }
 
@@ -477,6 +485,7 @@ void AttackCharacterAI::UpdateAI()
         m_isTargetInSight = agent->IsTargetInSight();
         if (m_isTargetInSight) {
             m_isSearchingTarget = false;
+            m_abandonSearch = false;
             const Character::BaseCharacter* character = BotCharacter();
             Character::Abilities::CharacterAbilities* abilities = character ? character->Abilities() : nullptr;
             if (abilities && CanAttackCharacter(*target)) {
@@ -504,7 +513,7 @@ void AttackCharacterAI::UpdateAI()
             m_lastTargetPosition = target->GetTransform().GetPosition();
             return;   // the path to that spot is planned from the next frame on
         }
-        if (!HasArrived()) {
+        if (!HasArrived() && !m_abandonSearch) {
             return;
         }
     }

@@ -187,7 +187,7 @@ public:
     void OnStop() override;
     bool UpdateRotation() const override;
     void UpdateAI() override;
-    // A blocked strafe ends; a blocked chase or hunt tries a strafe to get round.
+    // A blocked hunt is given up, a blocked strafe ends, a blocked chase tries a strafe.
     void OnStuck() override;
     Engine::Vec3 GetTargetPosition() const override;
     bool SetDestination(const Engine::Vec3& destination) override;
@@ -211,6 +211,7 @@ private:
     Engine::Vec3 m_lastTargetPosition{0.0f};
     Engine::Vec3 m_strafePosition{0.0f};
     bool m_isTargetInSight = false;
+    bool m_abandonSearch = false;   // the hunt got stuck: give up at the next frame out of sight
 };
 
 } // namespace Controller::Bots

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/DebugLabel.h"
 
 namespace Controller::Bots {
@@ -67,9 +68,12 @@ void NpcNickname::OnImmediateGui()
     if (screen.z <= 0.0f) {
         return;   // behind the camera
     }
+    // Screen points count up from the bottom; label rectangles down from the top. The text's
+    // foot stands on the label's point.
     constexpr float Width = 160.0f;
     const float height = m_FontSize * 1.5f;
-    Engine::DebugLabel::Draw(Engine::Rect{screen.x - Width * 0.5f, screen.y, Width, height}, m_text, m_Color, m_FontSize,
+    const float top = static_cast<float>(Engine::Screen::Height()) - screen.y - height;
+    Engine::DebugLabel::Draw(Engine::Rect{screen.x - Width * 0.5f, top, Width, height}, m_text, m_Color, m_FontSize,
                              Engine::TextAnchor::LowerCenter, Engine::LabelLayer::Scene);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/math/Math.h"
 
 #include <cmath>
@@ -74,6 +75,16 @@ void ObstacleSpawn::OnCreate()
 void ObstacleSpawn::OnEnable() { m_spawnTime = Engine::Time::Now() + m_SpawnRate.GetRandom(); }
 
 void ObstacleSpawn::OnDisable() { DestroyObstacle(); }
+
+void ObstacleSpawn::OnDestroy()
+{
+    for (const Engine::Ref<Engine::SceneObject>& instance : m_instances) {
+        if (Engine::SceneObject* obstacle = instance.Get()) {
+            Engine::World::Current().Destroy(*obstacle);
+        }
+    }
+    m_instances.clear();
+}
 
 void ObstacleSpawn::OnUpdate()
 {

@@ -56,6 +56,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnUpdate() override;
+    // The bot's markers go with it.
+    void OnDestroy() override;
 
 private:
     Engine::Ref<Engine::SceneObject> m_spawnedObstacle;

@@ -239,6 +239,7 @@ TEST_F(HeadlessRun, BadCommandLinesAreRefusedWithOneLine)
         {"--frames lots", "--frames needs a number of frames, not 'lots'"},
         {"--seed -3", "--seed needs a whole number"},
         {"--matches 0", "--matches needs a number of matches"},
+        {"--bot-skill expert", "--bot-skill needs easy, normal or hard, not 'expert'"},
         {"--trace", "--trace needs a file"},
         {"--offline --online", "cannot be given together"},
         {"--warp 9", "unknown option '--warp'"},

@@ -1,6 +1,7 @@
 #include "BotAgentScene.h"
 
 #include "src/character/DamageData.h"
+#include "src/bots/NpcNickname.h"
 #include "src/game/Map.h"
 
 #include <cmath>
@@ -112,6 +113,32 @@ TEST_F(BotBehaviours, AWalkingBotAlwaysDrawsRunningNext)
     Wait(0.3f);
     bot.patrol->UpdateWalk();
     EXPECT_TRUE(run->IsActive()) << "walking, the draw always picks running";
+}
+
+} // namespace
+} // namespace BotTest
+
+namespace BotTest {
+namespace {
+
+TEST_F(BotBehaviours, ANicknameLabelNamesItsBotAndHidesWhileItIsDead)
+{
+    auto* character = bot.Object().GetComponent<Controller::Character::BaseCharacter>();
+    character->SetNickname("ShadowHawk");
+    SceneObject& label = world.CreateObject("Nickname", &bot.Object().GetTransform());
+    label.SetActive(false);
+    auto& nickname = label.AddComponent<Controller::Bots::NpcNickname>();
+    nickname.m_Character = character;
+    label.SetActive(true);
+    const Quat facing = label.GetTransform().GetRotation();
+    Frame();
+    EXPECT_EQ(nickname.Text(), "ShadowHawk");
+    EXPECT_LT(Math::Angle(label.GetTransform().GetRotation(), facing), 1e-3f) << "without a camera it keeps its facing";
+
+    Hurt(bot, blue[0]);
+    EXPECT_FALSE(label.IsActiveSelf());
+    bot.health->Revive();
+    EXPECT_TRUE(label.IsActiveSelf());
 }
 
 } // namespace
