@@ -785,9 +785,15 @@ void PhysicsWorld::DestroyJoint(JointProxy& p)
 void PhysicsWorld::RebuildJoint(JointProxy& p)
 {
     const Joint& joint = *p.joint;
+    const PhysicsBody* connected = joint.m_ConnectedBody.Get();
+    // A built joint keeps its own body until that body leaves the world (which destroys the
+    // joint), so only the connected body can change under it: no component search per step.
+    if (p.constraint && p.a && &p.a->body->GetSceneObject() == &joint.GetSceneObject() &&
+        p.b == (connected ? Access::Proxy(*connected) : nullptr)) {
+        return;
+    }
     const PhysicsBody* own = joint.GetSceneObject().GetComponent<PhysicsBody>();
     BodyProxy* a = own ? Access::Proxy(*own) : nullptr;
-    const PhysicsBody* connected = joint.m_ConnectedBody.Get();
     BodyProxy* b = connected ? Access::Proxy(*connected) : nullptr;
     if (p.constraint && p.a == a && p.b == b) {
         return;

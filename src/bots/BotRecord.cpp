@@ -17,7 +17,15 @@
 
 namespace Controller::Bots {
 
-RoundNpcAgent* BotRecord::Agent() const { return GetSceneObject().GetComponent<RoundNpcAgent>(); }
+RoundNpcAgent* BotRecord::Agent() const
+{
+    RoundNpcAgent* agent = m_agent.Get();
+    if (!agent) {
+        agent = GetSceneObject().GetComponent<RoundNpcAgent>();
+        m_agent = agent;
+    }
+    return agent;
+}
 
 void BotRecord::OnCreate()
 {

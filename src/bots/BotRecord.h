@@ -7,6 +7,7 @@
 #include "src/core/Subscriptions.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/math/Types.h"
 
 #include <string>
@@ -46,6 +47,7 @@ private:
     double m_stillSince = -1.0;   // negative: not counting
     double m_longestStill = 0.0;
     Engine::Vec3 m_longestStillAt{0.0f};
+    mutable Engine::Ref<RoundNpcAgent> m_agent;   // found once: asked every frame
     Corekit::Subscriptions m_subscriptions;
 };
 

@@ -30,10 +30,15 @@ struct NameHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 using NameTable = std::unordered_map<std::string, ListenerList, NameHash, std::equal_to<>>;
+using ScopeTable = std::unordered_map<std::uint64_t, NameTable>;
 
 struct Tables {
     NameTable global;
-    std::unordered_map<std::uint64_t, NameTable> scoped;
+    ScopeTable scoped;
+    // Entries that emptied, kept with their name's and records' capacity: objects subscribe and
+    // leave again every round, and a new list or scope then costs no allocation.
+    std::vector<NameTable::node_type> spareNames;
+    std::vector<ScopeTable::node_type> spareScopes;
 };
 
 Tables& State()
@@ -41,6 +46,51 @@ Tables& State()
     // Never destroyed: objects torn down during static destruction may still unsubscribe.
     static Tables* tables = new Tables();
     return *tables;
+}
+
+void Recycle(NameTable& table, NameTable::iterator it)
+{
+    NameTable::node_type node = table.extract(it);
+    ListenerList& list = node.mapped();
+    list.records.clear();
+    list.live = 0;
+    list.raising = 0;
+    list.hasHoles = false;
+    State().spareNames.push_back(std::move(node));
+}
+
+NameTable::iterator Emplace(NameTable& table, std::string_view name)
+{
+    std::vector<NameTable::node_type>& spare = State().spareNames;
+    if (spare.empty()) {
+        return table.emplace(std::string(name), ListenerList{}).first;
+    }
+    NameTable::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key().assign(name);
+    return table.insert(std::move(node)).position;
+}
+
+void RecycleScope(ScopeTable::iterator it)
+{
+    Tables& t = State();
+    t.spareScopes.push_back(t.scoped.extract(it));
+}
+
+NameTable& ScopeTableFor(std::uint64_t key)
+{
+    Tables& t = State();
+    auto it = t.scoped.find(key);
+    if (it != t.scoped.end()) {
+        return it->second;
+    }
+    if (t.spareScopes.empty()) {
+        return t.scoped[key];
+    }
+    ScopeTable::node_type node = std::move(t.spareScopes.back());
+    t.spareScopes.pop_back();
+    node.key() = key;
+    return t.scoped.insert(std::move(node)).position->second;
 }
 
 ListenerList* FindIn(NameTable& table, std::string_view name)
@@ -70,10 +120,10 @@ void EraseIfEmpty(const EventScope* scope, std::string_view name)
     }
     auto it = table->find(name);
     if (it != table->end() && it->second.live == 0 && it->second.raising == 0) {
-        table->erase(it);
+        Recycle(*table, it);
     }
     if (scope && table->empty()) {
-        t.scoped.erase(scope->Key());
+        RecycleScope(t.scoped.find(scope->Key()));
     }
 }
 
@@ -91,7 +141,7 @@ void ClearTable(NameTable& table)
     for (auto it = table.begin(); it != table.end();) {
         ListenerList& list = it->second;
         if (list.raising == 0) {
-            it = table.erase(it);
+            Recycle(table, it++);
             continue;
         }
         for (ListenerRecord& r : list.records) {
@@ -122,11 +172,10 @@ ListenerList* EventBus::Find(const EventScope& scope, std::string_view name)
 
 void EventBus::Add(const EventScope* scope, std::string_view name, const ListenerRecord& record)
 {
-    Tables& t = State();
-    NameTable& table = scope ? t.scoped[scope->Key()] : t.global;
+    NameTable& table = scope ? ScopeTableFor(scope->Key()) : State().global;
     auto it = table.find(name);
     if (it == table.end()) {
-        it = table.emplace(std::string(name), ListenerList{}).first;
+        it = Emplace(table, name);
     }
     it->second.records.push_back(record);
     ++it->second.live;
@@ -201,7 +250,11 @@ void EventHandler::Clear()
     ClearTable(t.global);
     for (auto it = t.scoped.begin(); it != t.scoped.end();) {
         ClearTable(it->second);
-        it = it->second.empty() ? t.scoped.erase(it) : std::next(it);
+        if (it->second.empty()) {
+            RecycleScope(it++);
+        } else {
+            ++it;
+        }
     }
 }
 

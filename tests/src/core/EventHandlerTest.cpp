@@ -145,6 +145,34 @@ TEST_F(CoreEventBus, ScopedEventsReachOnlyTheirObject)
     EXPECT_FALSE(EventHandler::HasScope(x));
 }
 
+TEST_F(CoreEventBus, NamesAndScopesThatEmptiedAreReusedWithoutTheirOldListeners)
+{
+    // Emptied entries are kept for the next new name or scope: what they held must not follow.
+    Engine::SceneObject& x = world.CreateObject("X");
+    Engine::SceneObject& y = world.CreateObject("Y");
+    Probe old = MakeProbe("old"), fresh = MakeProbe("fresh");
+    EventHandler::Subscribe(x, "OnCharacterDeath", old.Callback());
+    EventHandler::Subscribe("OnRoundPrepare", old.Callback());
+    EventHandler::Unsubscribe(x, "OnCharacterDeath", old.Callback());
+    EventHandler::Clear();
+
+    EventHandler::Subscribe(y, "OnCharacterRevive", fresh.Callback());
+    EventHandler::Subscribe("OnRoundStarted", fresh.Callback());
+    EventHandler::Execute(x, "OnCharacterDeath");
+    EventHandler::Execute(y, "OnCharacterDeath");
+    EventHandler::Execute("OnRoundPrepare");
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(EventHandler::HasScope(x));
+    EXPECT_FALSE(EventHandler::HasEvent("OnRoundPrepare"));
+    EXPECT_EQ(EventHandler::ScopeCount(), 1u);
+
+    EventHandler::Execute(y, "OnCharacterRevive");
+    EventHandler::Execute("OnRoundStarted");
+    EXPECT_EQ(journal, (std::vector<std::string>{"fresh", "fresh"}));
+    EXPECT_EQ(EventHandler::ListenerCount(y, "OnCharacterRevive"), 1u);
+    EXPECT_EQ(EventHandler::ListenerCount("OnRoundStarted"), 1u);
+}
+
 TEST_F(CoreEventBus, ListenersAreMatchedByExactDeclaredArgumentTypes)
 {
     Probe p = MakeProbe("p");
