@@ -46,7 +46,6 @@ void HouseAdWindow::OnDestroy()
     // An ad that was up when the window went is closed as far as the ad layer knows.
     if (m_presenting) {
         m_presenting = false;
-        ReleaseGameTime();
         if (auto closed = std::move(m_closed)) closed();
     }
 }
@@ -55,7 +54,6 @@ void HouseAdWindow::Present(const Engine::Ads::ImpressionInfo&, std::function<vo
 {
     m_closed = std::move(closed);
     m_presenting = true;
-    HoldGameTime();
     SetActive(m_Panel, true);
     SetButtonShown(m_CloseButton, false);
     if (m_offerClose.IsRunning()) {
@@ -105,29 +103,9 @@ void HouseAdWindow::Close()
     }
     m_offerClose = {};
     SetActive(m_Panel, false);
-    ReleaseGameTime();
     if (auto closed = std::move(m_closed)) {
         closed();
     }
-}
-
-void HouseAdWindow::HoldGameTime()
-{
-    if (m_holdsTime || Engine::Device::IsBatchMode()) {
-        return;
-    }
-    m_timeScaleBefore = Engine::Time::TimeScale();
-    Engine::Time::SetTimeScale(0.0f);
-    m_holdsTime = true;
-}
-
-void HouseAdWindow::ReleaseGameTime()
-{
-    if (!m_holdsTime) {
-        return;
-    }
-    m_holdsTime = false;
-    Engine::Time::SetTimeScale(m_timeScaleBefore);
 }
 
 } // namespace Services

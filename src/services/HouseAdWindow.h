@@ -4,10 +4,8 @@
 // pointer and touch until it is closed; its close button appears after m_CloseDelay seconds of
 // unscaled time (the label counts them down). Closing reports "hidden" to the ad layer.
 //
-// While it is up, game time stands still (the time scale is 0 and comes back as it was), as a
-// phone app stops while the ad network's own screen covers it: a round does not run on behind
-// the ad. Headless runs have nobody to click: the window closes itself when the close button
-// would appear, and game time runs on, so a batch run is never held by an ad.
+// Headless runs have nobody to click: the window closes itself when the close button would
+// appear, so a batch run is never held by an ad.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
@@ -39,12 +37,7 @@ public:
 private:
     Engine::Routine OfferClose();
 
-    void HoldGameTime();
-    void ReleaseGameTime();
-
     bool m_presenting = false;
-    bool m_holdsTime = false;
-    float m_timeScaleBefore = 1.0f;
     std::function<void()> m_closed;
     Engine::RoutineHandle m_offerClose;
     Engine::ListenerId m_closeListener = 0;

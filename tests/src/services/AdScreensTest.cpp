@@ -6,7 +6,6 @@
 #include "src/ui/ShareHeart.h"
 #include "src/ui/UIAdvertisementPopup.h"
 
-#include "engine/core/Time.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/AdMediation.h"
 #include "engine/platform/Device.h"
@@ -93,32 +92,27 @@ TEST_F(HouseAdTest, TheCloseButtonComesAfterItsDelayAndClosingReportsOnce)
 {
     EXPECT_EQ(Engine::Ads::AdMediation::Local().Surface(), window);
     EXPECT_FALSE(panel->IsActiveSelf());
-    Engine::Time::SetTimeScale(0.5f);
     window->Present({}, [this] { ++closed; });
     EXPECT_TRUE(panel->IsActiveSelf());
-    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f) << "game time stands still behind the ad";
     EXPECT_FALSE(window->IsCloseButtonShown());
     close->Click();   // not there yet
-    AdvanceUnscaled(1.875);
+    Advance(1.875);
     EXPECT_FALSE(window->IsCloseButtonShown());
-    AdvanceUnscaled(0.25);
+    Advance(0.25);
     EXPECT_TRUE(window->IsCloseButtonShown());
     EXPECT_EQ(closed, 0);   // a window shows until its viewer closes it
-    AdvanceUnscaled(10.0);
+    Advance(10.0);
     EXPECT_TRUE(window->IsPresenting());
     close->Click();
     close->Click();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(panel->IsActiveSelf());
-    EXPECT_EQ(Engine::Time::TimeScale(), 0.5f) << "and runs on as it did";
-    Engine::Time::SetTimeScale(1.0f);
 }
 
 TEST_F(HouseAdTest, InBatchModeTheWindowClosesItselfWhenItCouldBeClosed)
 {
     Engine::Device::SetCommandLine({"-batchmode"});
     window->Present({}, [this] { ++closed; });
-    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "a batch run's game time runs on";
     Advance(1.875);
     EXPECT_EQ(closed, 0);
     Advance(0.25);

@@ -61,15 +61,6 @@ protected:
         }
     }
 
-    // The same in unscaled time: what runs while game time stands still (a paused match, an ad).
-    void AdvanceUnscaled(double seconds)
-    {
-        const double until = world.GetTime().unscaledTime + seconds;
-        while (world.GetTime().unscaledTime + 1e-9 < until) {
-            world.Step(Frame);
-        }
-    }
-
     // An object with a component T and a Text on it.
     template <typename T>
     T& MakeWithText(const std::string& name, Engine::Text** text = nullptr, Engine::Transform* parent = nullptr)
