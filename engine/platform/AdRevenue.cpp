@@ -1,4 +1,5 @@
 #include "engine/platform/AdRevenue.h"
+#include "engine/platform/JsonText.h"
 
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Log.h"
@@ -14,33 +15,12 @@ namespace Engine::Ads {
 
 namespace {
 
-void AppendString(std::string& out, const std::string& text)
-{
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 void AppendField(std::string& out, const char* name, const std::string& value)
 {
     if (out.size() > 1) out += ',';
-    AppendString(out, name);
+    AppendJsonString(name, out);
     out += ':';
-    AppendString(out, value);
+    AppendJsonString(value, out);
 }
 
 } // namespace

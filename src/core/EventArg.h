@@ -19,6 +19,7 @@
 //           }};
 //       }
 //   };
+#include "engine/platform/JsonText.h"
 #include "engine/core/Object.h"
 #include "engine/math/Types.h"
 #include "src/core/TypeName.h"
@@ -113,6 +114,6 @@ struct EventArgTraits {
 void AppendJson(const EventArg& arg, std::string& out);
 void AppendJson(std::span<const EventArg> args, std::string& out);
 // Appends `text` as a quoted, escaped JSON string.
-void AppendJsonString(std::string_view text, std::string& out);
+using Engine::AppendJsonString;
 
 } // namespace Corekit
