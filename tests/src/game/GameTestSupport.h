@@ -7,7 +7,10 @@
 // Blue 2 priced), a round mode that needs 3 points, three maps (A, B and the sparse C whose red
 // area has too few points, one of them over nothing), a base scene with the managers, and
 // item models under Items/ and Weapons/.
+#include "src/character/BaseCharacter.h"
 #include "src/character/CameraRig.h"
+#include "src/character/input/ILookSource.h"
+#include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/core/CoreModule.h"
 #include "src/core/Random.h"
 #include "src/game/GameTypes.h"
@@ -123,5 +126,19 @@ protected:
     Engine::PhysicsWorld physics{world};
     Engine::SceneManager scenes{world, Engine::AssetStore::Main()};
 };
+
+// Stands `target` `distance` metres down `shooter`'s line of fire, level, on the shooter's floor;
+// returns where it stands.
+inline Engine::Vec3 PlaceInLineOfFire(const Controller::Character::BaseCharacter& shooter,
+                                      Controller::Character::BaseCharacter& target, float distance)
+{
+    const Controller::Character::ILookSource* look = shooter.Locomotion()->LookSource();
+    Engine::Vec3 ahead = look->GetLookDirection();
+    ahead.y = 0.0f;
+    Engine::Vec3 at = look->GetLookPosition() + Engine::Math::Normalized(ahead) * distance;
+    at.y = shooter.GetTransform().GetPosition().y;
+    target.PlaceAt(at, Engine::Math::Identity);
+    return at;
+}
 
 } // namespace GameTest

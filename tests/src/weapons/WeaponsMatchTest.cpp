@@ -86,13 +86,7 @@ TEST_F(WeaponsMatchTest, ShootingEveryEnemyEndsTheRoundByElimination)
     for (std::size_t i = 0; i < enemies.size(); ++i) {
         BaseCharacter* enemy = enemies[i];
         SCOPED_TRACE(enemy->Nickname());
-        // Stand the enemy 4 m down the player's line of fire.
-        const Character::ILookSource* look = player->Locomotion()->LookSource();
-        Engine::Vec3 ahead = look->GetLookDirection();
-        ahead.y = 0.0f;
-        Engine::Vec3 at = look->GetLookPosition() + Engine::Math::Normalized(ahead) * 4.0f;
-        at.y = player->GetTransform().GetPosition().y;
-        enemy->PlaceAt(at, Engine::Math::Identity);
+        const Engine::Vec3 at = GameTest::PlaceInLineOfFire(*player, *enemy, 4.0f);
         StepFrames(2);
         ASSERT_TRUE(StepUntil(
             [&] {

@@ -80,12 +80,7 @@ protected:
         PlayerCharacter* player = PlayerCharacter::Local();
         for (std::size_t i = 0; i < enemies.size(); ++i) {
             BaseCharacter* enemy = enemies[i];
-            const Character::ILookSource* look = player->Locomotion()->LookSource();
-            Engine::Vec3 ahead = look->GetLookDirection();
-            ahead.y = 0.0f;
-            Engine::Vec3 at = look->GetLookPosition() + Engine::Math::Normalized(ahead) * 4.0f;
-            at.y = player->GetTransform().GetPosition().y;
-            enemy->PlaceAt(at, Engine::Math::Identity);
+            const Engine::Vec3 at = GameTest::PlaceInLineOfFire(*player, *enemy, 4.0f);
             StepFrames(2);
             ASSERT_TRUE(StepUntil(
                 [&] {
