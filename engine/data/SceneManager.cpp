@@ -150,7 +150,14 @@ std::shared_ptr<SceneUnloadOperation> SceneManager::UnloadSceneAsync(Scene& scen
 void SceneManager::AfterUpdate(World& world)
 {
     {
-        std::lock_guard lock(m_mutex);
+        // Waiting builds finish before their progress is read, so a headless run sees the same
+        // progress on the same frame however fast the loading thread was.
+        std::unique_lock lock(m_mutex);
+        if (m_waitForBuilds) {
+            m_built.wait(lock, [this] {
+                return std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& job) { return job->built; });
+            });
+        }
         for (const auto& job : m_jobs) {
             if (job->built) {
                 job->op->progress = 0.9f;

@@ -144,6 +144,24 @@ TEST_F(DataLayer, SceneLoadIsHeldAtNinetyPercentUntilActivationIsAllowed)
     EXPECT_EQ(unloaded, std::vector<std::string>{"Scenes/Arena"});
 }
 
+// Waiting for builds, the first frame after the request already sees the build done, however
+// slow the loading thread is: headless runs take the same frames on every machine and every run.
+TEST_F(DataLayer, AWaitedBuildIsReadyOnTheFirstFrameHoweverSlowTheLoadingThread)
+{
+    for (const int delayMs : {0, 30}) {
+        SCOPED_TRACE(delayMs);
+        World world;
+        SceneManager scenes(world, store);
+        scenes.SetWaitForBuilds(true);
+        scenes.AddBuildStep([delayMs](SceneBuild&) { std::this_thread::sleep_for(std::chrono::milliseconds(delayMs)); });
+        auto op = scenes.LoadSceneAsync("Scenes/Arena");
+        op->allowSceneActivation = false;
+        world.Step(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(op->progress, 0.9f);
+        EXPECT_FALSE(op->isDone);
+    }
+}
+
 // Each broken document yields exactly the expected line, and nothing half-loaded.
 TEST_F(DataLayer, BrokenDocumentsAreRefusedWithFileAndPointer)
 {
