@@ -32,9 +32,10 @@
 #include "engine/render/Window.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiSystem.h"
-#include "src/bots/RoundNpcAgent.h"
 #include "src/bots/BotSkill.h"
+#include "src/bots/RoundNpcAgent.h"
 #include "src/core/Random.h"
+#include "src/game/GameData.h"
 #include "src/game/MapManager.h"
 #include "src/ui/UIManager.h"
 
@@ -153,6 +154,40 @@ int ExitWithReason(int code, const std::string& reason)
     return code;
 }
 
+// The run's map, weapon and bot skill choices (none of them saved). False with `error` naming
+// what the assets offer when a map or weapon name is not among them.
+bool ApplyRunChoices(const Options& options, std::string& error)
+{
+    Controller::Bots::BotSkillProfile::SetOverride(options.skill);
+    Game::MapManager::PinMap(options.map);
+    if (!options.map.empty()) {
+        std::string known;
+        bool found = false;
+        for (const Game::MapData* map : Engine::AssetStore::Main().LoadAll<Game::MapData>("Maps/")) {
+            found = found || map->GetName() == options.map;
+            known += (known.empty() ? "" : ", ") + map->GetName();
+        }
+        if (!found) {
+            error = fmt::format("--map: no map named '{}' (the maps: {})", options.map, known);
+            return false;
+        }
+    }
+    Game::GameData::RestrictWeapons(options.weapon);
+    if (!options.weapon.empty()) {
+        const Game::GameData* data = Game::GameData::Main();
+        if (!data || data->Weapons().empty()) {
+            Game::GameData::RestrictWeapons({});
+            std::string known;
+            for (const auto* weapon : data ? data->Weapons() : std::vector<const Controller::Items::WeaponModel*>{}) {
+                known += (known.empty() ? "" : ", ") + weapon->GetName();
+            }
+            error = fmt::format("--weapon: no weapon named '{}' (the weapons: {})", options.weapon, known);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::uint64_t SeedFor(const Options& options)
 {
     if (options.seed) {
@@ -235,10 +270,12 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
     if (!OpenDataDirectory(options)) {
         return 2;
     }
-    Controller::Bots::BotSkillProfile::SetOverride(options.botSkill);
     Engine::AssetStore::SetMainRoot(options.assetsDir.empty() ? FIVEFOLD_ASSETS_DIR : options.assetsDir);
     RegisterAllTypes();
     ResetDomains();
+    if (std::string error; !ApplyRunChoices(options, error)) {
+        return ExitWithReason(2, error);
+    }
     const std::uint64_t seed = SeedFor(options);
     Corekit::Random::Seed(seed);
 

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "src/bots/BotSkill.h"
+
 #include "engine/platform/OutputFile.h"
 
 #include <charconv>
@@ -37,9 +39,12 @@ const char* UsageText()
            "  --fullscreen         cover the whole display\n"
            "  --touch              show the touch controls and let the mouse act as a finger\n"
            "  --autopilot          let the bots' brain play the local player through its input\n"
+           "  --map NAME           play only map NAME (Courtyard, Depot, Rooftops); the saved progression stays\n"
+           "  --weapon NAME        the weapon choice offers and draws only NAME, and bots equip only it\n"
+           "  --skill LEVEL        bot skill for this run: easy, normal or hard (the saved setting stays)\n"
+           "  --bot-skill LEVEL    the same as --skill\n"
            "  --ads-fail-rate R    share of ad loads that fail, 0 to 1 (default: Ads/Mediation)\n"
            "  --ads-load-seconds S how long an ad takes to load (default: Ads/Mediation)\n"
-           "  --bot-skill LEVEL    easy, normal or hard bots for this run (the saved choice stays)\n"
            "  -- ARGS...           pass the rest uninterpreted (read through the device's command line)\n"
            "\n"
            "Outputs (trace, state, result, recording) appear whole when the run ends, or not at all.\n"
@@ -182,15 +187,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             }
         } else if (a == "--idle-bots") {
             o.idleBots = true;
-        } else if (a == "--bot-skill") {
-            const std::string* v = value("a skill: easy, normal or hard");
-            if (!v) return false;
-            const int level = *v == "easy" ? 0 : *v == "normal" ? 1 : *v == "hard" ? 2 : -1;
-            if (level < 0) {
-                error = "--bot-skill needs easy, normal or hard, not '" + *v + "'";
-                return false;
-            }
-            o.botSkill = level;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--online") {
@@ -208,6 +204,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.touch = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--map" || a == "--weapon") {
+            const std::string* v = value(a == "--map" ? "a map name" : "a weapon name");
+            if (!v) return false;
+            (a == "--map" ? o.map : o.weapon) = *v;
+        } else if (a == "--skill" || a == "--bot-skill") {
+            const std::string* v = value("easy, normal or hard");
+            if (!v) return false;
+            o.skill = Controller::Bots::BotSkillProfile::ParseLevel(*v);
+            if (!o.skill) {
+                error = a + " needs easy, normal or hard, not '" + *v + "'";
+                return false;
+            }
         } else if (a == "--ads-fail-rate" || a == "--ads-load-seconds") {
             const bool rate = a == "--ads-fail-rate";
             const std::string* v = value(rate ? "a share from 0 to 1" : "a number of seconds");

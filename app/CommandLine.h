@@ -35,9 +35,11 @@ struct Options {
     bool fullscreen = false;       // --fullscreen: cover the display
     bool touch = false;            // --touch: play with the touch controls (the mouse is a finger)
     bool autopilot = false;        // --autopilot: the bots' brain plays the local player
+    std::string map;               // --map NAME: play only this map (checked against the maps at start)
+    std::string weapon;            // --weapon NAME: draw only this weapon (checked at start)
+    std::optional<int> skill;      // --skill / --bot-skill: the bots' skill level for this run
     std::optional<double> adsFailRate;     // --ads-fail-rate R: share of ad loads that fail (0..1)
     std::optional<double> adsLoadSeconds;  // --ads-load-seconds S: how long an ad load takes
-    std::optional<int> botSkill;   // --bot-skill easy|normal|hard: 0, 1, 2 for this run (the saved choice otherwise)
     std::string programPath;       // argv[0], as invoked: for hints that show a command to run
 
     bool Headless() const { return batchMode || noGraphics; }

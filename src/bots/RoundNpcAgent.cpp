@@ -1,5 +1,7 @@
 #include "src/bots/RoundNpcAgent.h"
 
+#include "src/game/GameData.h"
+
 #include "src/bots/BotBehaviours.h"
 #include "src/bots/BotSkill.h"
 #include "src/bots/MovementUtility.h"
@@ -9,6 +11,7 @@
 #include "src/character/Health.h"
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
+#include "src/game/GameData.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
 #include "src/game/RoundCharacter.h"
@@ -287,13 +290,21 @@ void RoundNpcAgent::EquipRandomItem()
         return;
     }
     handler->UnequipItem(0, true, false);
+    // Only the weapons this run draws (all of them unless --weapon names one).
+    auto allowed = [](const std::shared_ptr<Items::Item>& item) {
+        return item && item->Model() && Game::GameData::IsWeaponAllowed(*item->Model());
+    };
     const auto& items = inventory->Items();
-    if (items.empty()) {
+    const int count = static_cast<int>(std::count_if(items.begin(), items.end(), allowed));
+    if (count == 0) {
         return;
     }
-    const std::shared_ptr<Items::Item>& item = items[static_cast<std::size_t>(Corekit::Random::RangeInt(0, static_cast<int>(items.size())))];
-    if (item && item->Model()) {
-        handler->EquipItem(item, item->Model()->SlotId());
+    int pick = Corekit::Random::RangeInt(0, count);
+    for (const std::shared_ptr<Items::Item>& item : items) {
+        if (allowed(item) && pick-- == 0) {
+            handler->EquipItem(item, item->Model()->SlotId());
+            return;
+        }
     }
 }
 

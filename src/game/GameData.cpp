@@ -14,8 +14,9 @@ const GameData* g_gameData = nullptr;
 
 const std::vector<const Controller::Items::WeaponModel*>& GameData::Weapons() const
 {
-    if (!m_weaponsResolved) {
+    if (!m_weaponsResolved || m_resolvedFor != s_onlyWeapon) {
         m_weaponsResolved = true;
+        m_resolvedFor = s_onlyWeapon;
         m_resolvedWeapons.clear();
         for (const auto& ref : m_Weapons) {
             if (ref) {
@@ -25,8 +26,14 @@ const std::vector<const Controller::Items::WeaponModel*>& GameData::Weapons() co
         if (m_resolvedWeapons.empty()) {
             m_resolvedWeapons = Engine::AssetStore::Main().LoadAll<Controller::Items::WeaponModel>("Weapons/");
         }
+        std::erase_if(m_resolvedWeapons, [](const Controller::Items::WeaponModel* w) { return !w || !IsWeaponAllowed(*w); });
     }
     return m_resolvedWeapons;
+}
+
+bool GameData::IsWeaponAllowed(const Engine::DataAsset& model)
+{
+    return s_onlyWeapon.empty() || model.GetName() == s_onlyWeapon;
 }
 
 const ResultData* GameData::GetResultData(GameFinish result) const

@@ -37,7 +37,15 @@ public:
     std::vector<Engine::AssetRef<Controller::Items::WeaponModel>> m_Weapons;
 
     bool AutoShootingEnabled() const { return m_AutoShootingEnabled; }
+    // The weapons on offer: the authored list, or only the one of RestrictWeapons.
     const std::vector<const Controller::Items::WeaponModel*>& Weapons() const;
+    // A run that draws one weapon only (the command line's --weapon): the weapon choice offers
+    // and draws only the model of this asset name ("Shotgun"), and bots equip only it. Empty:
+    // every weapon. Set before the game data is first read.
+    static void RestrictWeapons(std::string modelName) { s_onlyWeapon = std::move(modelName); }
+    static const std::string& RestrictedWeapon() { return s_onlyWeapon; }
+    // True when the model may be drawn in this run (always, without a restriction).
+    static bool IsWeaponAllowed(const Engine::DataAsset& model);
     // The first record for the outcome, or null.
     const ResultData* GetResultData(GameFinish result) const;
 
@@ -54,6 +62,8 @@ public:
 private:
     mutable std::vector<const Controller::Items::WeaponModel*> m_resolvedWeapons;
     mutable bool m_weaponsResolved = false;
+    mutable std::string m_resolvedFor;   // the restriction the list was resolved under
+    static inline std::string s_onlyWeapon;
 };
 
 } // namespace Game

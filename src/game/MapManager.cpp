@@ -15,7 +15,17 @@ namespace Game {
 void MapManager::OnCreate()
 {
     Singleton::OnCreate();
-    m_currentMapData = GetMapDataByIndex(SaveManager::SavedMap());
+    m_currentMapData = s_pinnedMapName.empty() ? GetMapDataByIndex(SaveManager::SavedMap()) : FindMap(s_pinnedMapName);
+}
+
+const MapData* MapManager::FindMap(const std::string& assetName)
+{
+    for (const MapData* map : Maps()) {
+        if (map->GetName() == assetName) {
+            return map;
+        }
+    }
+    return nullptr;
 }
 
 const std::vector<const MapData*>& MapManager::Maps()
@@ -39,6 +49,9 @@ const MapData* MapManager::GetMapDataByIndex(int index)
 
 void MapManager::OnMapCompleted()
 {
+    if (!s_pinnedMapName.empty()) {
+        return;   // a one-map run replays its map and leaves the saved progression alone
+    }
     // From the map just played, which the menu may have chosen away from the save; the save
     // counts only when no map is current.
     int saved = (m_currentMapData ? m_currentMapData->Index() : SaveManager::SavedMap()) + 1;

@@ -51,6 +51,14 @@ public:
     // an index that names no map.
     void OnMapCompleted();
 
+    // A run that plays one map only (the command line's --map): every match starts on the map
+    // of this asset name ("Courtyard"), the progression neither moves nor is saved. Empty: the
+    // saved progression. Set before the manager is created.
+    static void PinMap(std::string assetName) { s_pinnedMapName = std::move(assetName); }
+    static const std::string& PinnedMapName() { return s_pinnedMapName; }
+    // The map asset of that name, or null.
+    const MapData* FindMap(const std::string& assetName);
+
     void OnCreate() override;
     void OnDisable() override;
 
@@ -69,6 +77,7 @@ private:
     Corekit::Delegate<> m_onLoaded;            // and its callback
     bool m_loading = false;
     bool m_loadFailed = false;
+    static inline std::string s_pinnedMapName;
 };
 
 } // namespace Game

@@ -20,6 +20,8 @@ const char* SimUsageText()
            "                     Each is passed to the game when the game takes it (see its --help);\n"
            "                     otherwise it is recorded in the summary's options and a warning says\n"
            "                     that the matches are not restricted by it\n"
+           "  --no-autopilot     leave the player's character to nobody (by default the game's\n"
+           "                     --autopilot plays it, so that both teams are five fighters)\n"
            "  -o FILE            the summary (default fivefold-sim.json)\n"
            "  --game PATH        the game's executable (default: fivefold beside this program)\n"
            "  --assets DIR       the game's assets: passed to the game, read for the map outlines\n"
@@ -129,6 +131,9 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimOptions& o, st
         } else if (a == "--keep") {
             if (!runOnly()) return false;
             o.keepWork = true;
+        } else if (a == "--no-autopilot") {
+            if (!runOnly()) return false;
+            o.autopilot = false;
         } else {
             error = "unknown option '" + a + "'";
             return false;

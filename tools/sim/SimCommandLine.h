@@ -23,6 +23,7 @@ struct SimOptions {
     std::string workDir;               // --work DIR; default: a new folder under the temp folder
     double timeoutSeconds = 600.0;     // --timeout SECONDS per match process
     bool keepWork = false;             // --keep
+    bool autopilot = true;             // the bots' brain plays the player; --no-autopilot: nobody does
 };
 
 // False with `error` set when the arguments cannot be used.

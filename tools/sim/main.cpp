@@ -168,6 +168,15 @@ int Run(const Sim::SimOptions& o, const std::string& assets)
                          name.c_str(), value.c_str());
         }
     }
+    options["autopilot"] = o.autopilot;
+    if (o.autopilot) {
+        if (help.find("  --autopilot ") != std::string::npos) {
+            gameOptions.push_back("--autopilot");
+            passed.push_back("--autopilot");
+        } else {
+            std::fprintf(stderr, "fivefold-sim: the game takes no --autopilot; nobody plays the player's character\n");
+        }
+    }
     options["passedToGame"] = passed;
     if (!o.assets.empty()) {
         gameOptions.insert(gameOptions.end(), {"--assets", o.assets});

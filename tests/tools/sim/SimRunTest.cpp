@@ -111,7 +111,7 @@ TEST(SimRun, ShardsMergedEqualTheWholeRun)
     EXPECT_EQ(Comparable(Read(dir / "merged.json")), Comparable(whole));
     EXPECT_EQ(whole["peakMemoryKb"]["bySeed"].size(), 7u);
     // The stand-in game lists --map in its --help, so the map was passed and every match is on it.
-    EXPECT_EQ(whole["options"]["passedToGame"], json({"--map"}));
+    EXPECT_EQ(whole["options"]["passedToGame"], json({"--map", "--autopilot"}));
     EXPECT_EQ(whole["maps"].size(), 1u);
     EXPECT_EQ(whole["maps"]["Depot"]["matches"], 7);
 
@@ -122,8 +122,7 @@ TEST(SimRun, ShardsMergedEqualTheWholeRun)
     EXPECT_NE(errors.find(dir / "broken.json" + ": /overall/matches is not a count"), std::string::npos) << errors;
 }
 
-// The real game: two seeded matches add up to ten rounds (bots stand idle today: every round times
-// out), and the game's steady-play allocations are those it reports in --state, so recording the
+// The real game: two seeded autopilot matches on one weapon add up their rounds, and the game's steady-play allocations are those it reports in --state, so recording the
 // result adds none.
 TEST(SimRun, RealMatchesAddUpTheirResultFiles)
 {
@@ -143,7 +142,10 @@ TEST(SimRun, RealMatchesAddUpTheirResultFiles)
     // Two processes of one game: the later seed's peak is the earlier one's, give or take.
     EXPECT_NEAR(s["peakMemoryKb"]["growth"].get<double>(), 1.0, 0.25);
     EXPECT_EQ(s["options"]["weapon"], "Shotgun");
-    EXPECT_NE(errors.find("the game takes no --weapon yet"), std::string::npos) << errors;
+    EXPECT_EQ(s["options"]["passedToGame"], json({"--weapon", "--autopilot"})) << errors;
+    for (const auto& [weapon, figures] : s["overall"]["weapons"].items()) {
+        EXPECT_EQ(weapon, "Shotgun") << "only the weapon asked for is drawn, by the player and the bots";
+    }
 
     const std::string game = std::string(FIVEFOLD_BIN_DIR) + "/fivefold";
     const std::string run = game + " -batchmode -nographics --seed 5 --matches 1 --data-dir " + (dir / "data") +
@@ -171,8 +173,9 @@ TEST(SimRun, RealMatchesAddUpTheirResultFiles)
 }
 
 // A result file the game could not write, or one that is another output, is refused before the
-// run starts (nothing is played to be lost at the end).
-TEST(SimRun, TheGameRefusesAResultFileBeforeTheRun)
+// run starts (nothing is played to be lost at the end); so is a map, weapon or skill the game
+// does not have, with one line saying what there is.
+TEST(SimRun, TheGameRefusesAResultFileOrAnUnknownChoiceBeforeTheRun)
 {
     TestSupport::TempDir dir;
     const std::string game = std::string(FIVEFOLD_BIN_DIR) + "/fivefold -batchmode -nographics --matches 1 --data-dir " + (dir / "data");
@@ -183,10 +186,35 @@ TEST(SimRun, TheGameRefusesAResultFileBeforeTheRun)
     for (const Case& c : {Case{"--result " + (dir / "none/r.json"), "--result: the folder '" + (dir / "none") + "' does not exist"},
                           Case{"--result " + (dir / "r.json") + " --state " + (dir / "r.json"),
                                "--result: '" + (dir / "r.json") + "' is also the --state file"},
-                          Case{"--result", "--result needs a file"}}) {
+                          Case{"--result", "--result needs a file"},
+                          Case{"--map Harbour", "fivefold: --map: no map named 'Harbour' (the maps: Courtyard, Depot, Rooftops)\n"},
+                          Case{"--map courtyard", "no map named 'courtyard'"},
+                          Case{"--map", "--map needs a map name"},
+                          Case{"--weapon Laser", "fivefold: --weapon: no weapon named 'Laser' (the weapons: Marksman, Pistol, Rifle, Shotgun)\n"},
+                          Case{"--skill mad", "--skill needs easy, normal or hard, not 'mad'"},
+                          Case{"--bot-skill --seed 1", "--bot-skill needs easy, normal or hard"}}) {
         std::string errors;
         EXPECT_EQ(RunCommand(game + " " + c.arguments + " > /dev/null", dir, &errors), 2) << c.arguments;
         EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
+}
+
+// --map plays that map from the first match, whatever the saved progression says, and leaves
+// the saved progression where it was.
+TEST(SimRun, EachMapOptionPlaysThatMap)
+{
+    TestSupport::TempDir dir;
+    for (const std::string map : {"Courtyard", "Depot", "Rooftops"}) {
+        const std::string result = dir / (map + ".json");
+        std::string errors;
+        ASSERT_EQ(RunCommand(std::string(FIVEFOLD_BIN_DIR) + "/fivefold -batchmode -nographics --seed 2 --frames 120 --skill hard --map " +
+                                 map + " --data-dir " + (dir / "data") + " --result " + result + " > /dev/null",
+                             dir, &errors),
+                  0)
+            << errors;
+        const json r = Read(result);
+        ASSERT_EQ(r["matches"].size(), 1u) << r;
+        EXPECT_EQ(r["matches"][0]["map"], map);
     }
 }
 

@@ -197,6 +197,7 @@ TEST(SimCommandLine, RefusesWhatCannotBeUsed)
                           Case{{"--matches", "5", "--jobs"}, "--jobs needs a number of processes"},
                           Case{{"merge", "-o", "x.json"}, "merge needs the summaries to combine: fivefold-sim merge A.json B.json ... -o OUT.json"},
                           Case{{"merge", "a.json", "--matches", "3"}, "--matches belongs to a run, not to merge"},
+                          Case{{"merge", "a.json", "--no-autopilot"}, "--no-autopilot belongs to a run, not to merge"},
                           Case{{"--matches", "5", "--frobnicate"}, "unknown option '--frobnicate'"}}) {
         Sim::SimOptions options;
         std::string error;

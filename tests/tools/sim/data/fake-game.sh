@@ -1,5 +1,6 @@
 #!/bin/sh
-# Stands in for the game in the simulator's tests: answers --help like the game (listing --map),
+# Stands in for the game in the simulator's tests: answers --help like the game (listing --map
+# and --autopilot),
 # and for --seed S writes the recorded result match-(S mod 3 + 1).json to the --result file,
 # with the map named by --map when one is given. The seed in $FAKE_CRASH_SEED dies of SIGSEGV,
 # the one in $FAKE_FAIL_SEED exits with status 4 and a last line on stderr, the one in
@@ -8,7 +9,7 @@ here=$(dirname "$0")
 seed="" result="" map=""
 while [ $# -gt 0 ]; do
     case "$1" in
-        --help) printf '  --seed S   seed\n  --map M    play map M\n'; exit 0 ;;
+        --help) printf '  --seed S   seed\n  --map M    play map M\n  --autopilot  the player plays itself\n'; exit 0 ;;
         --seed) seed="$2"; shift ;;
         --result) result="$2"; shift ;;
         --map) map="$2"; shift ;;
