@@ -220,11 +220,16 @@ void RoundNpcAgent::SetAIType(BaseAI* type)
     }
 }
 
+const std::vector<BaseAI*>& RoundNpcAgent::Behaviours()
+{
+    m_behaviours.clear();   // capacity kept: no allocation after the first match
+    GetSceneObject().GetComponents(m_behaviours);
+    return m_behaviours;
+}
+
 void RoundNpcAgent::Initialize()
 {
-    std::vector<BaseAI*> behaviours;
-    GetSceneObject().GetComponents(behaviours);
-    for (BaseAI* behaviour : behaviours) {
+    for (BaseAI* behaviour : Behaviours()) {
         behaviour->Initialize(*this, m_mode.Get());
         behaviour->SetEnabled(false);
     }
@@ -313,9 +318,7 @@ void RoundNpcAgent::OnRoundStarted(std::shared_ptr<Game::Round> /*round*/)
     if (!m_mode.Get()) {
         return;   // not a round-mode match: the bot stays idle
     }
-    std::vector<BaseAI*> behaviours;
-    GetSceneObject().GetComponents(behaviours);
-    for (BaseAI* behaviour : behaviours) {
+    for (BaseAI* behaviour : Behaviours()) {
         behaviour->OnRoundStarted();
     }
     if (g_allIdle) {

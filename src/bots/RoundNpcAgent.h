@@ -113,6 +113,8 @@ private:
     SightLine Line(Engine::QueryTriggers triggers) const;
     void EquipRandomItem();
     void Down();
+    // The bot's behaviours, looked up afresh into a kept buffer.
+    const std::vector<BaseAI*>& Behaviours();
 
     Engine::Ref<Game::RoundCharacter> m_roundCharacter;
     Engine::Ref<Character::BaseCharacter> m_character;
@@ -121,6 +123,7 @@ private:
     Engine::Ref<BaseAI> m_currentAI;
     Engine::Ref<Game::RoundMode> m_mode;
     std::vector<Waiting> m_waitingTargets;   // insertion order; capacity kept
+    std::vector<BaseAI*> m_behaviours;       // Behaviours()' buffer
     std::string m_skillName;
     Corekit::Subscriptions m_subscriptions;
 };
