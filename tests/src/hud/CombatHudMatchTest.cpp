@@ -1,9 +1,8 @@
 // The combat HUD of the shipped base scene in a real match: the crosshair picks out living
 // enemies only, auto-shooting fires at them only while it is saved on, and the health and item
 // slot follow the player's fight.
-#include "../game/GameTestSupport.h"
+#include "../game/GameAssetsMatch.h"
 
-#include "src/bots/RoundNpcAgent.h"
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
@@ -42,20 +41,8 @@ using Corekit::EventHandler;
 
 namespace {
 
-class CombatHudMatchTest : public GameTest::GameFixture {
+class CombatHudMatchTest : public GameTest::GameAssetsMatch {
 protected:
-    CombatHudMatchTest()
-    {
-        Engine::AssetStore::SetMainRoot(FIVEFOLD_ASSETS_DIR);
-        Controller::Bots::RoundNpcAgent::SetAllIdle(true);   // targets that stand still
-        EventHandler::Subscribe(RoundEvents::OnRoundStarted, Delegate<std::shared_ptr<Round>>::FromCallable(onStarted));
-    }
-    ~CombatHudMatchTest() override
-    {
-        Controller::Bots::RoundNpcAgent::SetAllIdle(false);
-        EventHandler::Clear();
-        Engine::AssetStore::SetMainRoot(GameTest::FixtureRoot);
-    }
 
     // The first round under way, the player armed, one living enemy and one teammate at hand.
     void StartRound()
@@ -105,8 +92,6 @@ protected:
         who.PlaceAt(me.GetPosition() - me.Forward() * 3.0f + me.Right() * (slot - 4.0f), Engine::Math::Identity);
     }
 
-    std::shared_ptr<Round> round;
-    std::function<void(const std::shared_ptr<Round>&)> onStarted = [this](const std::shared_ptr<Round>& r) { round = r; };
     PlayerCharacter* player = nullptr;
     BaseCharacter* enemy = nullptr;
     BaseCharacter* teammate = nullptr;

@@ -1,9 +1,8 @@
 // The shipped match with weapons in hand: the player, armed by the weapon selection, shoots
 // every enemy in turn (each brought in front of it, since bots stand idle) and the round ends
 // by elimination long before its time runs out.
-#include "../game/GameTestSupport.h"
+#include "../game/GameAssetsMatch.h"
 
-#include "src/bots/RoundNpcAgent.h"
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
@@ -36,21 +35,8 @@ using Corekit::EventHandler;
 
 namespace {
 
-class WeaponsMatchTest : public GameTest::GameFixture {
-protected:
-    WeaponsMatchTest()
-    {
-        Engine::AssetStore::SetMainRoot(FIVEFOLD_ASSETS_DIR);
-        EventHandler::Subscribe(RoundEvents::OnRoundStarted, Delegate<std::shared_ptr<Round>>::FromCallable(onStarted));
-    }
-    ~WeaponsMatchTest() override
-    {
-        EventHandler::Clear();
-        Engine::AssetStore::SetMainRoot(GameTest::FixtureRoot);
-    }
-    std::shared_ptr<Round> round;
-    std::function<void(const std::shared_ptr<Round>&)> onStarted = [this](const std::shared_ptr<Round>& r) { round = r; };
-};
+// This test is about the player's shots: the bots stand still and hold their fire.
+class WeaponsMatchTest : public GameTest::GameAssetsMatch {};
 
 } // namespace
 
@@ -60,15 +46,6 @@ TEST_F(WeaponsMatchTest, ShootingEveryEnemyEndsTheRoundByElimination)
     ASSERT_TRUE(StepUntil([&] { return round != nullptr; }, 1200)) << "the weapon selection starts the first round";
     PlayerCharacter* player = PlayerCharacter::Local();
     ASSERT_NE(player, nullptr);
-    // This test is about the player's shots: the bots hold still and hold their fire.
-    for (const TeamCharacters& t : TeamManager::Instance()->CharacterMap()) {
-        for (const auto& ref : t.characters) {
-            if (auto* agent = ref->GetComponent<Controller::Bots::RoundNpcAgent>()) {
-                agent->SetAIType(nullptr);
-                agent->SetEnabled(false);
-            }
-        }
-    }
     const auto held = [&] { return dynamic_cast<ShootableWeapon*>(player->ItemHandler()->HeldActionItem(0)); };
     ASSERT_NE(held(), nullptr) << "the selection put a firearm in the player's hands";
 

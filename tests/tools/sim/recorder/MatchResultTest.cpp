@@ -4,9 +4,8 @@
 #include "app/MatchResult.h"
 #include "app/StateSnapshot.h"
 
-#include "src/bots/RoundNpcAgent.h"
 #include "src/game/SaveManager.h"
-#include "src/game/GameTestSupport.h"   // tests/src/game
+#include "src/game/GameAssetsMatch.h"   // tests/src/game
 
 #include "engine/core/Time.h"
 #include "src/character/BaseCharacter.h"
@@ -39,21 +38,12 @@ using Corekit::Delegate;
 using Corekit::EventHandler;
 using nlohmann::json;
 
-class MatchResultTest : public GameTest::GameFixture {
+class MatchResultTest : public GameTest::GameAssetsMatch {
 protected:
     MatchResultTest()
     {
-        Engine::AssetStore::SetMainRoot(FIVEFOLD_ASSETS_DIR);
-        Controller::Bots::RoundNpcAgent::SetAllIdle(true);   // targets that stand still
-        Game::SaveManager::SetAutoshootingSaved(false);      // only the test's own shots count
-        EventHandler::Subscribe(RoundEvents::OnRoundStarted, Delegate<std::shared_ptr<Round>>::FromCallable(onStarted));
+        Game::SaveManager::SetAutoshootingSaved(false);   // only the test's own shots count
         EventHandler::Subscribe(Events::OnGameFinished, Delegate<GameFinish>::FromCallable(onFinished));
-    }
-    ~MatchResultTest() override
-    {
-        Controller::Bots::RoundNpcAgent::SetAllIdle(false);
-        EventHandler::Clear();
-        Engine::AssetStore::SetMainRoot(GameTest::FixtureRoot);
     }
 
     ShootableWeapon* Held() const
@@ -108,10 +98,8 @@ protected:
         }
     }
 
-    std::shared_ptr<Round> round;
     bool finished = false;
     int shots = 0;
-    std::function<void(const std::shared_ptr<Round>&)> onStarted = [this](const std::shared_ptr<Round>& r) { round = r; };
     std::function<void(GameFinish)> onFinished = [this](GameFinish) { finished = true; };
 };
 
