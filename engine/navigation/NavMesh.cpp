@@ -182,6 +182,7 @@ void NavMesh::SetLinkActivated(int index, bool activated)
     }
     Link& link = m_links[static_cast<std::size_t>(index)];
     link.activated = activated;
+    ++m_flagsVersion;
     if (link.polyRef) {
         m_mesh->setPolyFlags(link.polyRef, activated ? static_cast<unsigned short>(NavArea::MaskOf(link.source.area)) : 0);
     }

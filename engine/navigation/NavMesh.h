@@ -155,6 +155,9 @@ public:
     OffMeshLinkData GetLink(int index) const;
     // A deactivated link is left out of every path.
     void SetLinkActivated(int index, bool activated);
+    // Goes up whenever a polygon's flags change (a link switched), so that answers kept from
+    // the mesh can tell they may be out of date.
+    std::uint32_t GetFlagsVersion() const { return m_flagsVersion; }
     int FindLink(const OffMeshLink& link) const;   // -1 when it is not in this mesh
 
     const NavMeshBuildSettings& GetSettings() const { return m_settings; }
@@ -189,6 +192,7 @@ private:
     dtNavMeshQuery* m_query = nullptr;
     std::vector<Link> m_links;
     std::unique_ptr<Scratch> m_scratch;
+    std::uint32_t m_flagsVersion = 0;
 };
 
 } // namespace Engine

@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 
 namespace {
 
-constexpr int MaxPathPolygons = 256;
 constexpr float TopologyInterval = 0.5f;   // seconds between local re-plans of the corridor
 
 Vec3 ToVec(const float* p) { return {p[0], p[1], p[2]}; }
@@ -71,7 +71,7 @@ void NavigationAgent::ForgetPathAndMotion()
     m_link = OffMeshLinkData{};
     m_hasPath = false;
     m_pathPending = false;
-    m_cornerCount = 0;
+    ForgetCorners();
     m_velocity = Vec3(0.0f);
     m_desiredVelocity = Vec3(0.0f);
 }
@@ -80,6 +80,7 @@ void NavigationAgent::OnMeshChanged(NavMesh* mesh)
 {
     m_mesh = mesh;
     m_onMesh = false;
+    m_nearestDestination.known = false;
     ForgetPathAndMotion();
     if (mesh) {
         Place(GetTransform().GetPosition());
@@ -114,10 +115,8 @@ bool NavigationAgent::SetDestination(const Vec3& target)
     }
     dtNavMeshQuery& query = m_mesh->GetQuery();
     const dtQueryFilter& filter = m_mesh->FilterFor(m_AreaMask);
-    const Vec3 extents = QueryExtents();
-    dtPolyRef ref = 0;
     float nearest[3];
-    query.findNearestPoly(&target.x, &extents.x, &filter, &ref, nearest);
+    const dtPolyRef ref = NearestPolygon(target, QueryExtents(), nearest);
     if (!ref) {
         return false;
     }
@@ -133,11 +132,31 @@ bool NavigationAgent::SetDestination(const Vec3& target)
     return true;
 }
 
+NavPolyRef NavigationAgent::NearestPolygon(const Vec3& point, const Vec3& extents, float* nearest)
+{
+    // A chasing bot asks for a new point every frame, a patrolling one for the same point:
+    // the answer depends on nothing else but the mesh and its polygon flags.
+    NearestDestination& kept = m_nearestDestination;
+    const std::uint32_t version = m_mesh->GetFlagsVersion();
+    if (!(kept.known && kept.point == point && kept.extents == extents && kept.areaMask == m_AreaMask &&
+          kept.flagsVersion == version)) {
+        kept.ref = 0;
+        m_mesh->GetQuery().findNearestPoly(&point.x, &extents.x, &m_mesh->FilterFor(m_AreaMask), &kept.ref, kept.nearest);
+        kept.point = point;
+        kept.extents = extents;
+        kept.areaMask = m_AreaMask;
+        kept.flagsVersion = version;
+        kept.known = true;
+    }
+    std::memcpy(nearest, kept.nearest, sizeof(kept.nearest));
+    return kept.ref;
+}
+
 void NavigationAgent::ResetPath()
 {
     m_hasPath = false;
     m_pathPending = false;
-    m_cornerCount = 0;
+    ForgetCorners();
     m_remaining = 0.0f;
     if (m_onMesh && !m_onLink) {
         m_corridor->reset(m_corridor->getFirstPoly(), &m_position.x);
@@ -163,7 +182,7 @@ void NavigationAgent::Plan()
     if (count == 0) {
         m_hasPath = false;
         m_pathStatus = NavMeshPathStatus::Invalid;
-        m_cornerCount = 0;
+        ForgetCorners();
         return;
     }
     const bool partial = polys[count - 1] != m_targetRef;
@@ -177,8 +196,38 @@ void NavigationAgent::Plan()
     m_topologyTimer = 0.0f;
 }
 
+bool NavigationAgent::CornerInputsKept() const
+{
+    const CornerInputs& kept = m_cornerInputs;
+    const int count = m_corridor->getPathCount();
+    return kept.pathCount == count && kept.position == m_position &&
+           std::memcmp(kept.corridorPos, m_corridor->getPos(), sizeof(kept.corridorPos)) == 0 &&
+           std::memcmp(kept.corridorTarget, m_corridor->getTarget(), sizeof(kept.corridorTarget)) == 0 &&
+           std::memcmp(kept.path, m_corridor->getPath(), sizeof(NavPolyRef) * static_cast<std::size_t>(count)) == 0;
+}
+
+void NavigationAgent::KeepCornerInputs()
+{
+    CornerInputs& kept = m_cornerInputs;
+    const int count = std::min(m_corridor->getPathCount(), MaxPathPolygons);
+    std::memcpy(kept.corridorPos, m_corridor->getPos(), sizeof(kept.corridorPos));
+    std::memcpy(kept.corridorTarget, m_corridor->getTarget(), sizeof(kept.corridorTarget));
+    std::memcpy(kept.path, m_corridor->getPath(), sizeof(NavPolyRef) * static_cast<std::size_t>(count));
+    kept.position = m_position;
+    kept.pathCount = count;
+}
+
+void NavigationAgent::ForgetCorners()
+{
+    m_cornerCount = 0;
+    m_cornerInputs.pathCount = -1;
+}
+
 void NavigationAgent::UpdateCorners()
 {
+    if (CornerInputsKept()) {
+        return;
+    }
     const dtQueryFilter& filter = m_mesh->FilterFor(m_AreaMask);
     m_cornerCount = m_corridor->findCorners(m_cornerVerts, m_cornerFlags, m_cornerPolys, MaxCorners, &m_mesh->GetQuery(),
                                             &filter);
@@ -195,6 +244,7 @@ void NavigationAgent::UpdateCorners()
         distance += Math::Distance(previous, target);   // beyond what was looked at: a straight line
     }
     m_remaining = distance;
+    KeepCornerInputs();
 }
 
 // --- motion ------------------------------------------------------------------------------------
@@ -285,6 +335,7 @@ void NavigationAgent::TraverseLink(float dt)
     m_desiredVelocity = flatLength > 1e-4f ? flat / flatLength * m_Speed : Vec3(0.0f);
     UpdateCorners();
     m_remaining += Math::Distance(m_position, m_link.end);
+    m_cornerInputs.pathCount = -1;   // the remaining distance is no longer the corners' own
     if (!m_autoTraverse) {
         m_velocity = Vec3(0.0f);   // it waits for CompleteOffMeshLink()
         return;

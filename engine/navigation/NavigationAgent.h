@@ -90,6 +90,28 @@ public:
 
 private:
     static constexpr int MaxCorners = 8;
+    static constexpr int MaxPathPolygons = 256;
+
+    // The corners are a function of the corridor (position, target, polygons) and the agent's
+    // position alone: UpdateCorners keeps what it found them from and does not look again while
+    // that stands (a frame asks up to four times, mostly of the same corridor).
+    struct CornerInputs {
+        float corridorPos[3] = {};
+        float corridorTarget[3] = {};
+        Vec3 position{0.0f};
+        int pathCount = -1;   // -1: nothing kept
+        NavPolyRef path[MaxPathPolygons] = {};
+    };
+    // The mesh point nearest a destination, kept for the next SetDestination to the same point.
+    struct NearestDestination {
+        Vec3 point{0.0f};
+        Vec3 extents{0.0f};
+        std::uint32_t areaMask = 0;
+        std::uint32_t flagsVersion = 0;
+        NavPolyRef ref = 0;
+        float nearest[3] = {};
+        bool known = false;
+    };
 
     // Drops the path, the link being crossed and the velocities (a mesh change or a warp).
     void ForgetPathAndMotion();
@@ -98,6 +120,11 @@ private:
     void TraverseLink(float dt);
     void EnterLink(NavPolyRef polyRef);
     void UpdateCorners();
+    bool CornerInputsKept() const;
+    void KeepCornerInputs();
+    // No corners, and none kept: the next UpdateCorners looks again.
+    void ForgetCorners();
+    NavPolyRef NearestPolygon(const Vec3& point, const Vec3& extents, float* nearest);
     void ApplyTransform(float dt);
     Vec3 QueryExtents() const;
 
@@ -118,6 +145,8 @@ private:
     unsigned char m_cornerFlags[MaxCorners] = {};
     NavPolyRef m_cornerPolys[MaxCorners] = {};
     int m_cornerCount = 0;
+    CornerInputs m_cornerInputs;
+    NearestDestination m_nearestDestination;
 
     OffMeshLinkData m_link;
     float m_linkProgress = 0.0f;

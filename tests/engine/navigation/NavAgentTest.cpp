@@ -258,6 +258,60 @@ TEST_F(NavAgent, WarpDropsThePathAndRevivesOnTheMesh)
     EXPECT_FALSE(agent.IsOnNavMesh());
 }
 
+// The agent keeps its corners and the mesh point of its destination between questions; each
+// answer must still follow the destination it was asked for.
+TEST_F(NavAgent, RemainingDistanceFollowsEveryMoveOfTheDestination)
+{
+    navigation.Install(NavMesh::Bake(NavTest::WallAndIsland()));
+    NavigationAgent& agent = Agent({-5, 0, -5});
+    agent.SetStopped(true);   // it plans and measures but stands where it is
+    struct Case {
+        float z;           // destination (-5, 0, z)
+        const char* why;
+    };
+    const Case cases[] = {
+        {-2.0f, "a first destination"},
+        {-3.0f, "moved along the goal polygon: the corridor's end slides"},
+        {-3.0f, "asked again"},
+        {-1.5f, "moved further"},
+        {-2.0f, "moved back"},
+        {-8.0f, "behind the agent"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(agent.SetDestination({-5, 0, c.z})) << c.why;
+        world.Step(Frame);
+        EXPECT_NEAR(agent.GetRemainingDistance(), std::abs(c.z + 5.0f), 0.15f) << c.why;
+        EXPECT_NEAR(agent.GetDestination().z, c.z, 0.05f) << c.why;
+    }
+}
+
+TEST_F(NavAgent, WaitingOnALinkKeepsItsRemainingDistance)
+{
+    navigation.Install(NavMesh::Bake(NavTest::Gap()));
+    NavigationAgent& agent = Agent({0, 0, -6});
+    agent.SetAutoTraverseOffMeshLink(false);
+    ASSERT_TRUE(agent.SetDestination({0, 0, 6}));
+    ASSERT_TRUE(RunUntil([&] { return agent.IsOnOffMeshLink(); }));
+    const float waiting = agent.GetRemainingDistance();
+    EXPECT_GT(waiting, 7.6f);   // at least the straight way from the link's start
+    for (int i = 0; i < 10; ++i) {
+        world.Step(Frame);
+        ASSERT_FLOAT_EQ(agent.GetRemainingDistance(), waiting) << "frame " << i;
+    }
+}
+
+TEST_F(NavAgent, ADestinationIsLookedUpOnTheMeshInstalledNow)
+{
+    navigation.Install(NavMesh::Bake(NavTest::WallAndIsland()));
+    NavigationAgent& agent = Agent({0, 0, -5});
+    const Vec3 offTheNextMesh{-8, 0, -5};
+    ASSERT_TRUE(agent.SetDestination(offTheNextMesh));
+    navigation.Install(NavMesh::Bake(NavTest::Gap()));   // floors x -5..5 only
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.SetDestination(offTheNextMesh));
+    EXPECT_TRUE(agent.SetDestination({0, 0, -7}));
+}
+
 // A map scene authored as JSON: loading it bakes its mesh on the loading thread and installs
 // the mesh when the scene activates; unloading removes it.
 TEST(NavSceneBake, LoadingAMapBakesItsMeshAndUnloadingDropsIt)
