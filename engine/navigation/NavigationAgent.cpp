@@ -24,9 +24,11 @@ float HorizontalDistance(const Vec3& a, const Vec3& b) { return std::hypot(b.x -
 
 } // namespace
 
-NavigationAgent::NavigationAgent() : m_corridor(std::make_unique<dtPathCorridor>())
+NavigationAgent::NavigationAgent()
+    : m_corridor(std::make_unique<dtPathCorridor>()), m_notedCorridor(std::make_unique<dtPathCorridor>())
 {
     m_corridor->init(MaxPathPolygons);
+    m_notedCorridor->init(MaxPathPolygons);
 }
 
 NavigationAgent::~NavigationAgent()
@@ -124,7 +126,7 @@ bool NavigationAgent::SetDestination(const Vec3& target)
     // The same goal polygon on a complete path: slide the corridor's end instead of re-planning.
     if (m_hasPath && !m_pathPending && !m_onLink && ref == m_targetRef && m_pathStatus == NavMeshPathStatus::Complete) {
         m_corridor->moveTargetPosition(nearest, &query, &filter);
-        UpdateCorners();
+        NoteCorners();
         return true;
     }
     m_targetRef = ref;
@@ -168,7 +170,11 @@ float NavigationAgent::GetRemainingDistance() const
     if (!m_onMesh || m_pathPending) {
         return Math::Infinity;
     }
-    return m_hasPath ? m_remaining : 0.0f;
+    if (!m_hasPath) {
+        return 0.0f;
+    }
+    ResolveNotedCorners();
+    return m_remaining;
 }
 
 void NavigationAgent::Plan()
@@ -196,45 +202,40 @@ void NavigationAgent::Plan()
     m_topologyTimer = 0.0f;
 }
 
-bool NavigationAgent::CornerInputsKept() const
+bool NavigationAgent::IsCurrent(const CornerInputs& inputs) const
 {
-    const CornerInputs& kept = m_cornerInputs;
     const int count = m_corridor->getPathCount();
-    return kept.pathCount == count && kept.position == m_position &&
-           std::memcmp(kept.corridorPos, m_corridor->getPos(), sizeof(kept.corridorPos)) == 0 &&
-           std::memcmp(kept.corridorTarget, m_corridor->getTarget(), sizeof(kept.corridorTarget)) == 0 &&
-           std::memcmp(kept.path, m_corridor->getPath(), sizeof(NavPolyRef) * static_cast<std::size_t>(count)) == 0;
+    return inputs.pathCount == count && inputs.position == m_position &&
+           std::memcmp(inputs.corridorPos, m_corridor->getPos(), sizeof(inputs.corridorPos)) == 0 &&
+           std::memcmp(inputs.corridorTarget, m_corridor->getTarget(), sizeof(inputs.corridorTarget)) == 0 &&
+           std::memcmp(inputs.path, m_corridor->getPath(), sizeof(NavPolyRef) * static_cast<std::size_t>(count)) == 0;
 }
 
-void NavigationAgent::KeepCornerInputs()
+void NavigationAgent::Capture(CornerInputs& inputs) const
 {
-    CornerInputs& kept = m_cornerInputs;
     const int count = std::min(m_corridor->getPathCount(), MaxPathPolygons);
-    std::memcpy(kept.corridorPos, m_corridor->getPos(), sizeof(kept.corridorPos));
-    std::memcpy(kept.corridorTarget, m_corridor->getTarget(), sizeof(kept.corridorTarget));
-    std::memcpy(kept.path, m_corridor->getPath(), sizeof(NavPolyRef) * static_cast<std::size_t>(count));
-    kept.position = m_position;
-    kept.pathCount = count;
+    std::memcpy(inputs.corridorPos, m_corridor->getPos(), sizeof(inputs.corridorPos));
+    std::memcpy(inputs.corridorTarget, m_corridor->getTarget(), sizeof(inputs.corridorTarget));
+    std::memcpy(inputs.path, m_corridor->getPath(), sizeof(NavPolyRef) * static_cast<std::size_t>(count));
+    inputs.position = m_position;
+    inputs.pathCount = count;
 }
 
 void NavigationAgent::ForgetCorners()
 {
     m_cornerCount = 0;
     m_cornerInputs.pathCount = -1;
+    m_cornersNoted = false;
 }
 
-void NavigationAgent::UpdateCorners()
+void NavigationAgent::FindCorners(dtPathCorridor& corridor, const Vec3& position) const
 {
-    if (CornerInputsKept()) {
-        return;
-    }
     const dtQueryFilter& filter = m_mesh->FilterFor(m_AreaMask);
-    m_cornerCount = m_corridor->findCorners(m_cornerVerts, m_cornerFlags, m_cornerPolys, MaxCorners, &m_mesh->GetQuery(),
-                                            &filter);
-    const Vec3 target = ToVec(m_corridor->getTarget());
-    m_steeringTarget = m_cornerCount > 0 ? ToVec(m_cornerVerts) : target;
+    m_cornerCount = corridor.findCorners(m_cornerVerts, m_cornerFlags, m_cornerPolys, MaxCorners, &m_mesh->GetQuery(), &filter);
+    const Vec3 target = ToVec(corridor.getTarget());
+    m_cornerSteering = m_cornerCount > 0 ? ToVec(m_cornerVerts) : target;
     float distance = 0.0f;
-    Vec3 previous = m_position;
+    Vec3 previous = position;
     for (int i = 0; i < m_cornerCount; ++i) {
         const Vec3 corner = ToVec(&m_cornerVerts[i * 3]);
         distance += Math::Distance(previous, corner);
@@ -243,8 +244,74 @@ void NavigationAgent::UpdateCorners()
     if (m_cornerCount == 0 || !(m_cornerFlags[m_cornerCount - 1] & DT_STRAIGHTPATH_END)) {
         distance += Math::Distance(previous, target);   // beyond what was looked at: a straight line
     }
-    m_remaining = distance;
-    KeepCornerInputs();
+    m_cornerRemaining = distance;
+}
+
+void NavigationAgent::PublishCorners() const
+{
+    m_remaining = m_cornerRemaining;
+    m_steeringTarget = m_cornerSteering;
+    m_cornersNoted = false;
+}
+
+void NavigationAgent::UpdateCorners()
+{
+    if (!IsCurrent(m_cornerInputs)) {
+        FindCorners(*m_corridor, m_position);
+        Capture(m_cornerInputs);
+    }
+    PublishCorners();
+}
+
+void NavigationAgent::NoteCorners()
+{
+    if (IsCurrent(m_cornerInputs)) {
+        PublishCorners();
+        return;
+    }
+    Capture(m_notedInputs);
+    m_cornersNoted = true;
+}
+
+void NavigationAgent::ResolveNotedCorners() const
+{
+    if (!m_cornersNoted) {
+        return;
+    }
+    // The corridor has moved on since: walk the one noted, rebuilt as it was.
+    const CornerInputs& noted = m_notedInputs;
+    m_notedCorridor->reset(noted.pathCount > 0 ? noted.path[0] : 0, noted.corridorPos);
+    m_notedCorridor->setCorridor(noted.corridorTarget, noted.path, std::max(noted.pathCount, 0));
+    FindCorners(*m_notedCorridor, noted.position);
+    CornerInputs& kept = m_cornerInputs;
+    std::memcpy(kept.corridorPos, noted.corridorPos, sizeof(kept.corridorPos));
+    std::memcpy(kept.corridorTarget, noted.corridorTarget, sizeof(kept.corridorTarget));
+    std::memcpy(kept.path, noted.path, sizeof(NavPolyRef) * static_cast<std::size_t>(std::max(noted.pathCount, 0)));
+    kept.position = noted.position;
+    kept.pathCount = noted.pathCount;
+    PublishCorners();
+}
+
+Vec3 NavigationAgent::GetSteeringTarget() const
+{
+    ResolveNotedCorners();
+    return m_steeringTarget;
+}
+
+bool NavigationAgent::IsRemainingDistanceBelow(float distance, bool orEqual) const
+{
+    if (m_onMesh && !m_pathPending && m_hasPath && m_cornersNoted) {
+        // The corners lead from the agent to the corridor's end (or to where they stop, then
+        // straight on to it): never shorter than the straight line. The allowance covers
+        // rounding and an end corner put onto the goal polygon's edge.
+        constexpr float Allowance = 0.1f;
+        const float straight = Math::Distance(m_notedInputs.position, ToVec(m_notedInputs.corridorTarget));
+        if (straight - Allowance > distance) {
+            return false;
+        }
+    }
+    const float remaining = GetRemainingDistance();
+    return orEqual ? remaining <= distance : remaining < distance;
 }
 
 // --- motion ------------------------------------------------------------------------------------
@@ -335,7 +402,6 @@ void NavigationAgent::TraverseLink(float dt)
     m_desiredVelocity = flatLength > 1e-4f ? flat / flatLength * m_Speed : Vec3(0.0f);
     UpdateCorners();
     m_remaining += Math::Distance(m_position, m_link.end);
-    m_cornerInputs.pathCount = -1;   // the remaining distance is no longer the corners' own
     if (!m_autoTraverse) {
         m_velocity = Vec3(0.0f);   // it waits for CompleteOffMeshLink()
         return;
@@ -436,7 +502,7 @@ void NavigationAgent::Tick(float dt)
         m_corridor->movePosition(&wanted.x, &query, &m_mesh->FilterFor(m_AreaMask));
         m_position = ToVec(m_corridor->getPos());
         if (m_hasPath) {
-            UpdateCorners();
+            NoteCorners();   // only the remaining distance is read before the next frame's steering
         }
     }
     ApplyTransform(dt);

@@ -51,7 +51,10 @@ public:
     bool IsPathPending() const { return m_pathPending; }
     NavMeshPathStatus GetPathStatus() const { return m_pathStatus; }
     float GetRemainingDistance() const;
-    Vec3 GetSteeringTarget() const { return m_steeringTarget; }
+    // Exactly GetRemainingDistance() < distance (<= with orEqual), mostly without walking the
+    // corridor: the way left is never shorter than the straight line to the corridor's end.
+    bool IsRemainingDistanceBelow(float distance, bool orEqual = false) const;
+    Vec3 GetSteeringTarget() const;
 
     // --- motion --------------------------------------------------------------------------------
     Vec3 GetDesiredVelocity() const { return m_desiredVelocity; }
@@ -93,8 +96,10 @@ private:
     static constexpr int MaxPathPolygons = 256;
 
     // The corners are a function of the corridor (position, target, polygons) and the agent's
-    // position alone: UpdateCorners keeps what it found them from and does not look again while
-    // that stands (a frame asks up to four times, mostly of the same corridor).
+    // position alone: the agent keeps what it found them from and does not look again while that
+    // stands (a frame asks up to four times, mostly of the same corridor). Where only the
+    // remaining distance is wanted (after the destination slid, after the move), the corridor is
+    // noted and walked only when someone needs the distance closer than the straight line tells.
     struct CornerInputs {
         float corridorPos[3] = {};
         float corridorTarget[3] = {};
@@ -119,9 +124,16 @@ private:
     void Plan();
     void TraverseLink(float dt);
     void EnterLink(NavPolyRef polyRef);
+    // The corners of the corridor as it is now, for the agent's own steering.
     void UpdateCorners();
-    bool CornerInputsKept() const;
-    void KeepCornerInputs();
+    // The remaining distance and steering target of the corridor as it is now, found when read.
+    void NoteCorners();
+    void ResolveNotedCorners() const;
+    bool IsCurrent(const CornerInputs& inputs) const;
+    void Capture(CornerInputs& inputs) const;
+    // Finds the corners of `corridor` (standing for the agent at `position`) into the kept ones.
+    void FindCorners(dtPathCorridor& corridor, const Vec3& position) const;
+    void PublishCorners() const;
     // No corners, and none kept: the next UpdateCorners looks again.
     void ForgetCorners();
     NavPolyRef NearestPolygon(const Vec3& point, const Vec3& extents, float* nearest);
@@ -131,21 +143,28 @@ private:
     NavigationSystem* m_system = nullptr;
     NavMesh* m_mesh = nullptr;
     std::unique_ptr<dtPathCorridor> m_corridor;
+    std::unique_ptr<dtPathCorridor> m_notedCorridor;   // scratch: a noted corridor rebuilt to be walked
 
     Vec3 m_position{0.0f};
     Vec3 m_destination{0.0f};
     Vec3 m_velocity{0.0f};
     Vec3 m_desiredVelocity{0.0f};
-    Vec3 m_steeringTarget{0.0f};
-    float m_remaining = 0.0f;
+    // What the agent tells (found lazily: see CornerInputs).
+    mutable Vec3 m_steeringTarget{0.0f};
+    mutable float m_remaining = 0.0f;
+    mutable bool m_cornersNoted = false;
+    CornerInputs m_notedInputs;
     NavPolyRef m_targetRef = 0;
     NavMeshPathStatus m_pathStatus = NavMeshPathStatus::Invalid;
 
-    float m_cornerVerts[MaxCorners * 3] = {};
-    unsigned char m_cornerFlags[MaxCorners] = {};
-    NavPolyRef m_cornerPolys[MaxCorners] = {};
-    int m_cornerCount = 0;
-    CornerInputs m_cornerInputs;
+    // The corners last found, what they were found from and what they give.
+    mutable float m_cornerVerts[MaxCorners * 3] = {};
+    mutable unsigned char m_cornerFlags[MaxCorners] = {};
+    mutable NavPolyRef m_cornerPolys[MaxCorners] = {};
+    mutable int m_cornerCount = 0;
+    mutable CornerInputs m_cornerInputs;
+    mutable float m_cornerRemaining = 0.0f;
+    mutable Vec3 m_cornerSteering{0.0f};
     NearestDestination m_nearestDestination;
 
     OffMeshLinkData m_link;

@@ -96,7 +96,7 @@ bool BaseAI::HasArrived() const
     if (!agent || agent->IsPathPending() || !agent->IsOnNavMesh()) {
         return false;
     }
-    return agent->GetRemainingDistance() <= agent->m_StoppingDistance;
+    return agent->IsRemainingDistanceBelow(agent->m_StoppingDistance, true);
 }
 
 bool BaseAI::SamplePosition(const Vec3& position)

@@ -17,7 +17,6 @@
 #include "engine/navigation/NavigationSystem.h"
 
 #include <cmath>
-#include <limits>
 
 namespace Controller::Bots {
 
@@ -26,15 +25,6 @@ using Engine::Vec2;
 using Engine::Vec3;
 
 namespace {
-
-// The agent reports an infinite distance while it plans or is off the mesh.
-float RemainingDistance(const Engine::NavigationAgent& agent)
-{
-    if (agent.IsPathPending() || !agent.IsOnNavMesh()) {
-        return std::numeric_limits<float>::infinity();
-    }
-    return agent.GetRemainingDistance();
-}
 
 Vec3 Horizontal(const Vec3& v) { return {v.x, 0.0f, v.z}; }
 
@@ -77,7 +67,7 @@ Engine::NavigationAgent* NavigationAgentMovement::Agent() const { return m_agent
 bool NavigationAgentMovement::HasArrived() const
 {
     const Engine::NavigationAgent* agent = m_agent.Get();
-    return agent && RemainingDistance(*agent) <= m_ArrivedDistance;
+    return agent && agent->IsRemainingDistanceBelow(m_ArrivedDistance, true);
 }
 
 bool NavigationAgentMovement::SetDestination(const Vec3& target)
@@ -133,7 +123,7 @@ bool NavigationAgentMovement::CanStopAbility()
     // until that has died down, so the step trim holds the bot on its destination meanwhile.
     const Character::CharacterLocomotion* locomotion = Locomotion();
     const bool settled = !locomotion || Math::SqrMagnitude(Horizontal(locomotion->MotorThrottle())) < SettledSpeed * SettledSpeed;
-    return agent->GetRemainingDistance() <= m_ArrivedDistance && settled;
+    return settled && agent->IsRemainingDistanceBelow(m_ArrivedDistance, true);
 }
 
 bool NavigationAgentMovement::IsJumpLink(const Engine::OffMeshLinkData& link) const
@@ -193,7 +183,7 @@ void NavigationAgentMovement::UpdateAbility()
         if (agent->IsPathPending() || Math::SqrMagnitude(v) < 0.01f) {
             v = agent->GetVelocity();
         }
-        if (RemainingDistance(*agent) > 0.01f) {
+        if (!agent->IsRemainingDistanceBelow(0.01f, true)) {
             if (v == Vec3(0.0f)) {
                 v = agent->GetDestination() - locomotion->Position();
             }
@@ -231,7 +221,7 @@ void NavigationAgentMovement::UpdatePosition()
     Character::CharacterLocomotion* locomotion = Locomotion();
     const Engine::Transform* self = CharacterTransform();
     if (!agent || !locomotion || !self || !agent->IsOnNavMesh() ||
-        !(agent->GetRemainingDistance() < agent->m_StoppingDistance)) {
+        !agent->IsRemainingDistanceBelow(agent->m_StoppingDistance)) {
         return;
     }
     // The last steps never carry the character past the destination along its own axes.

@@ -285,6 +285,28 @@ TEST_F(NavAgent, RemainingDistanceFollowsEveryMoveOfTheDestination)
     }
 }
 
+// The comparison mostly answers from the straight line to the corridor's end; it must agree
+// with the distance itself at every step of a walk round the wall, arrival included.
+TEST_F(NavAgent, RemainingDistanceComparisonsAgreeWithTheDistance)
+{
+    navigation.Install(NavMesh::Bake(NavTest::WallAndIsland()));
+    NavigationAgent& agent = Agent({0, 0, -5});
+    agent.m_StoppingDistance = 0.1f;
+    ASSERT_TRUE(agent.SetDestination({0, 0, 5}));
+    const float thresholds[] = {0.01f, 0.1f, 0.3f, 1.0f, 4.0f, 9.0f, 12.0f, 20.0f};
+    int frame = 0;
+    const bool arrived = RunUntil([&] {
+        const float d = thresholds[frame % std::size(thresholds)];
+        const bool orEqual = (frame / std::size(thresholds)) % 2 == 1;
+        ++frame;
+        const bool below = agent.IsRemainingDistanceBelow(d, orEqual);   // asked before the distance is found
+        const float remaining = agent.GetRemainingDistance();
+        EXPECT_EQ(below, orEqual ? remaining <= d : remaining < d) << "frame " << frame << ", " << d << " m, " << remaining;
+        return agent.HasPath() && remaining <= 0.1f && Math::Magnitude(agent.GetVelocity()) < 0.05f;
+    });
+    EXPECT_TRUE(arrived);
+}
+
 TEST_F(NavAgent, WaitingOnALinkKeepsItsRemainingDistance)
 {
     navigation.Install(NavMesh::Bake(NavTest::Gap()));
