@@ -31,8 +31,24 @@ void RectTransform::Change(Vec2& field, const Vec2& value)
 {
     if (field != value) {
         field = value;
-        MarkLayoutDirty();
+        if (!PlacedAlone()) {
+            MarkLayoutDirty();
+        }
     }
+}
+
+bool RectTransform::PlacedAlone() const
+{
+    // Its own rectangle is read by its children, its group or fitter, and a group it is in.
+    if (m_canvas || GetChildCount() > 0) {
+        return false;
+    }
+    const UiRoles& roles = GetRoles();
+    if (roles.layoutGroup || roles.fitter) {
+        return false;
+    }
+    const RectTransform* parent = ParentRectTransform();
+    return !parent || !parent->GetRoles().layoutGroup;
 }
 
 void RectTransform::SetAnchoredPosition(const Vec2& position)

@@ -19,10 +19,12 @@
 // place UI elements with m_AnchoredPosition.
 //
 // The canvas lays out again only when something it reads changed; the setters below (and the
-// element's activation, components, parent and sibling order) tell it. A rectangle field written
-// directly after the element went live needs MarkLayoutDirty(). A local position set directly
-// needs no new layout (it only becomes the anchored position); a layout group puts such a child
-// back in its slot at its next layout.
+// element's activation, components, parent and sibling order) tell it. A setter on an element
+// that nothing else depends on (no children, no group or fitter of its own, not in a group)
+// places it at once and needs no layout. A rectangle field written directly after the element
+// went live needs MarkLayoutDirty(). A local position set directly needs no new layout (it only
+// becomes the anchored position); a layout group puts such a child back in its slot at its next
+// layout.
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Layout.h"
@@ -101,8 +103,10 @@ protected:
 private:
     friend class Canvas;
     void AdoptExternalMove();
-    // Writes a rectangle field through a setter: a new value makes the layout stale.
+    // Writes a rectangle field through a setter: a new value makes the layout stale, unless
+    // the setter's own ApplyPosition is all a layout would do with it.
     void Change(Vec2& field, const Vec2& value);
+    bool PlacedAlone() const;
 
     const RectTransform* ParentRectTransform() const;
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 using namespace Engine;
+using UiTest::ScreenRect;
 
 namespace {
 
@@ -68,14 +69,21 @@ TEST_F(LayoutChanges, AChangeOfEachKindLaysOutAgainAndNoChangeDoesNot)
         bool laysOut;
     } cases[] = {
         {"nothing", [] {}, false},
-        {"anchored position", [this] { free->SetAnchoredPosition({-20, -10}); }, true},
-        {"the same anchored position", [this] { free->SetAnchoredPosition(free->GetAnchoredPosition()); }, false},
-        {"size", [this] { free->SetSizeDelta({60, 50}); }, true},
-        {"anchors", [this] { free->SetAnchors({1, 0}, {1, 0}); }, true},
-        {"pivot", [this] { free->SetPivot({0, 0}); }, true},
+        {"size in a group", [this] { label->SetSizeDelta({60, 50}); }, true},
+        {"size of a group", [this] { list->SetSizeDelta({250, 400}); }, true},
+        {"the same size in a group", [this] { label->SetSizeDelta(label->m_SizeDelta); }, false},
+        {"anchors in a group", [this] { label->SetAnchors({0, 0}, {1, 1}); }, true},
+        {"pivot in a group", [this] { icon->SetPivot({0, 0}); }, true},
+        {"anchored position of a free element, placed at once", [this] { free->SetAnchoredPosition({-20, -10}); }, false},
+        {"size of a free element, placed at once", [this] { free->SetSizeDelta({60, 50}); }, false},
+        {"anchors of a free element with a child", [this] {
+             UiObjects::Create(world, "Child", free);
+             Frame();
+             free->SetAnchors({1, 0}, {1, 0});
+         }, true},
         {"a rectangle field written directly, then marked", [this] {
-             free->m_SizeDelta = {70, 70};
-             free->MarkLayoutDirty();
+             label->m_SizeDelta = {70, 70};
+             label->MarkLayoutDirty();
          }, true},
         {"a local position moved directly", [this] { free->SetLocalPosition(free->GetLocalPosition() + Vec3(3, 0, 0)); }, false},
         {"element deactivated", [this] { icon->GetSceneObject().SetActive(false); }, true},
@@ -113,6 +121,17 @@ TEST_F(LayoutChanges, AChangeOfEachKindLaysOutAgainAndNoChangeDoesNot)
         Frame();
         Frame();
         EXPECT_EQ(canvas->GetLayoutCount() - changed, c.laysOut ? 1u : 0u) << c.name << ": laid out again unchanged";
+        // What was skipped was not needed: a layout from scratch moves nothing.
+        const Rect before[] = {ScreenRect(*list), ScreenRect(*free), ScreenRect(*label)};
+        canvas->MarkLayoutDirty();
+        Frame();
+        const Rect after[] = {ScreenRect(*list), ScreenRect(*free), ScreenRect(*label)};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(before[i].x, after[i].x) << c.name << " element " << i;
+            EXPECT_EQ(before[i].y, after[i].y) << c.name << " element " << i;
+            EXPECT_EQ(before[i].width, after[i].width) << c.name << " element " << i;
+            EXPECT_EQ(before[i].height, after[i].height) << c.name << " element " << i;
+        }
     }
 }
 
