@@ -78,11 +78,24 @@ static void BM_UI_LayoutRebuild(benchmark::State& state)
     Screen200 screen;
     const auto before = AllocCounter::Count();
     for (auto _ : state) {
+        screen.canvas->MarkLayoutDirty();
         screen.canvas->UpdateLayout();
     }
     AllocCounter::Report(state, before);
 }
 BENCHMARK(BM_UI_LayoutRebuild)->Unit(benchmark::kMicrosecond);
+
+// A frame's layout when nothing changed: the layout components' settings are looked at, no pass.
+static void BM_UI_LayoutUnchanged(benchmark::State& state)
+{
+    Screen200 screen;
+    const auto before = AllocCounter::Count();
+    for (auto _ : state) {
+        screen.canvas->UpdateLayout();
+    }
+    AllocCounter::Report(state, before);
+}
+BENCHMARK(BM_UI_LayoutUnchanged)->Unit(benchmark::kMicrosecond);
 
 static void BM_UI_DrawList(benchmark::State& state)
 {

@@ -38,6 +38,36 @@ void AnimationClip::Prepare() const
     });
 }
 
+// Math::Slerp (glm's slerp, then normalised) step by step, with the parts that depend only on
+// the two keys worked out once: the same result to the bit.
+AnimationClip::SlerpSpan AnimationClip::SpanBetween(const Quat& from, const Quat& to)
+{
+    SlerpSpan span;
+    span.to = to;
+    float cosTheta = glm::dot(from, to);
+    if (cosTheta < 0.0f) {
+        span.to = -to;
+        cosTheta = -cosTheta;
+    }
+    span.linear = cosTheta > 1.0f - glm::epsilon<float>();
+    if (!span.linear) {
+        span.angle = std::acos(cosTheta);
+        span.sinAngle = std::sin(span.angle);
+    }
+    return span;
+}
+
+Quat AnimationClip::SlerpAlong(const Quat& from, const SlerpSpan& span, float f)
+{
+    const float a = Math::Clamp01(f);
+    const Quat& z = span.to;
+    if (span.linear) {
+        return glm::normalize(
+            Quat(glm::mix(from.w, z.w, a), glm::mix(from.x, z.x, a), glm::mix(from.y, z.y, a), glm::mix(from.z, z.z, a)));
+    }
+    return glm::normalize((std::sin((1.0f - a) * span.angle) * from + std::sin(a * span.angle) * z) / span.sinAngle);
+}
+
 void AnimationClip::Build() const
 {
     Prepared& p = m_prepared;
@@ -85,9 +115,20 @@ void AnimationClip::Build() const
             p.keyRotations.push_back(Math::Euler(key.m_Euler));
             lastTime = std::max(lastTime, t);
         }
+        for (std::uint32_t k = 0; k < prepared.count; ++k) {
+            const std::uint32_t a = prepared.first + k;
+            const std::uint32_t b = k + 1 < prepared.count ? a + 1 : prepared.first;
+            p.keySpans.push_back(SpanBetween(p.keyRotations[a], p.keyRotations[b]));
+        }
         p.curveOfBone[IndexOf(curve.m_Bone)] = static_cast<std::int16_t>(p.curves.size());
         p.curves.push_back(prepared);
         p.animated |= MaskOf(curve.m_Bone);
+    }
+    for (std::size_t b = 0; b < HumanBoneCount; ++b) {
+        const std::int16_t c = p.curveOfBone[b];
+        if (c >= 0 && p.curves[static_cast<std::size_t>(c)].count == 1) {
+            p.constant |= HumanBoneMask{1} << b;
+        }
     }
 
     std::vector<std::size_t> rootOrder(m_RootMotion.size());
@@ -148,6 +189,12 @@ HumanBoneMask AnimationClip::GetAnimatedBones() const
 {
     Prepare();
     return m_prepared.animated;
+}
+
+HumanBoneMask AnimationClip::GetConstantBones() const
+{
+    Prepare();
+    return m_prepared.constant;
 }
 
 bool AnimationClip::HasRootMotion() const
@@ -220,7 +267,7 @@ bool AnimationClip::SampleRotation(HumanBone bone, float time, Quat& out) const
     }
     case RotationInterpolation::Slerp:
     default:
-        out = Math::Slerp(p.keyRotations[curve.first + a], p.keyRotations[curve.first + b], f);
+        out = SlerpAlong(p.keyRotations[curve.first + a], p.keySpans[curve.first + a], f);
         break;
     }
     return true;

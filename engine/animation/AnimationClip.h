@@ -80,6 +80,8 @@ public:
     float GetCycleDuration() const;   // seconds of one cycle for timekeeping: the length, or 1
     bool IsLooping() const { return m_Loop; }
     HumanBoneMask GetAnimatedBones() const;
+    // Animated bones that hold one rotation all through (a curve of one key).
+    HumanBoneMask GetConstantBones() const;
     bool HasRootMotion() const;
 
     // Local rotation of `bone` at `time` seconds (wrapped for a loop, clamped otherwise).
@@ -107,10 +109,22 @@ private:
         std::uint32_t first;
         std::uint32_t count;
     };
+    // The turn from a key to the next one of its curve (a loop's last key: to the first), as the
+    // slerp between them works it out: what does not depend on where in between is kept.
+    struct SlerpSpan {
+        Quat to{1.0f, 0.0f, 0.0f, 0.0f};   // the next key, on the near side
+        float angle = 0.0f;
+        float sinAngle = 0.0f;
+        bool linear = true;                 // keys this close are blended linearly
+    };
+    static SlerpSpan SpanBetween(const Quat& from, const Quat& to);
+    static Quat SlerpAlong(const Quat& from, const SlerpSpan& span, float f);
+
     struct Prepared {
         std::vector<Curve> curves;
         std::vector<float> keyTimes;
         std::vector<Quat> keyRotations;
+        std::vector<SlerpSpan> keySpans;   // parallel to keyRotations
         std::vector<Vec3> keyEulers;
         std::array<std::int16_t, HumanBoneCount> curveOfBone{};
         std::vector<float> rootTimes;
@@ -119,6 +133,7 @@ private:
         std::vector<std::string> problems;
         float length = 0.0f;
         HumanBoneMask animated = 0;
+        HumanBoneMask constant = 0;
     };
 
     void Build() const;

@@ -68,6 +68,7 @@ void Animator::OnEnable()
 {
     m_posed = false;   // the first update poses, seen or not
     m_keptPose = false;
+    m_steadyKnown = false;
     if (m_bound) {
         RestoreBindPose();
     }
@@ -111,6 +112,7 @@ void Animator::Bind()
     ScanReceivers();
     m_deltaPosition = Vec3(0.0f);
     m_bound = true;
+    m_steadyKnown = false;
 }
 
 void Animator::BindBones()
@@ -497,7 +499,14 @@ void Animator::StepLayer(std::size_t layer, float deltaTime)
         }
     }
     if (ls.next.state < 0) {
-        TryTransitions(layer);
+        const std::uint32_t revision = m_parameters.GetRevision();
+        if (ls.current.state == ls.quietState && revision == ls.quietRevision) {
+            return;
+        }
+        const bool taken = TryTransitions(layer);
+        const bool quiet = !taken && !m_compiled->states[static_cast<std::size_t>(ls.current.state)].exitTimed;
+        ls.quietState = quiet ? ls.current.state : -1;
+        ls.quietRevision = revision;
     }
 }
 
@@ -566,15 +575,49 @@ HumanBoneMask Animator::ReplacedBones(std::size_t layer) const
     return m_compiled->motions[s.firstMotion].clip->GetAnimatedBones() & m_compiled->layers[layer].mask & m_drivenMask;
 }
 
+HumanBoneMask Animator::SteadyBones()
+{
+    bool same = m_steadyKnown;
+    HumanBoneMask steady = m_drivenMask;
+    for (LayerState& ls : m_layers) {
+        std::int32_t playing = ls.next.state >= 0 ? -1 : ls.current.state;
+        if (playing >= 0) {
+            const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(playing)];
+            if (s.motionCount > 1 || (s.motionCount == 1 && s.blend != BlendType::None)) {
+                playing = -1;
+            } else if (s.motionCount == 1) {
+                const AnimationClip& clip = *m_compiled->motions[s.firstMotion].clip;
+                steady &= ~(clip.GetAnimatedBones() & ~clip.GetConstantBones());
+            }
+        }
+        const bool settled = (playing >= 0) == (ls.current.state >= 0);
+        same = same && settled && playing == ls.posedState && ls.weight == ls.posedWeight;
+        ls.posedState = playing;
+        ls.posedWeight = ls.weight;
+    }
+    m_steadyKnown = true;
+    if (!same) {
+        return 0;
+    }
+    // Only a pose that was written is known.
+    ForEachBone(steady, [&](std::size_t b) {
+        if (!m_bones[b].written) {
+            steady &= ~(HumanBoneMask{1} << b);
+        }
+    });
+    return steady;
+}
+
 void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose)
 {
     LayerState& ls = m_layers[layer];
     if (ls.current.state < 0) {
         return;
     }
-    // Unposed, the layer only moves the root and collects its events.
-    const HumanBoneMask mask = !pose ? HumanBoneMask{0}
-                                     : m_compiled->layers[layer].mask & m_drivenMask &
+    // Unposed or silent, the layer only moves the root and collects its events.
+    const bool audible = ls.weight > 0.0f;
+    const HumanBoneMask mask = !pose || !audible ? HumanBoneMask{0}
+                                     : m_compiled->layers[layer].mask & m_drivenMask & ~scratch.steady &
                                            ~(layer < AnimatorScratch::MaxLayers ? scratch.replaced[layer] : HumanBoneMask{0});
     ForEachBone(mask, [&](std::size_t b) {
         scratch.layerSum[b] = Quat(0.0f, 0.0f, 0.0f, 0.0f);
@@ -582,7 +625,6 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     });
     const bool inTransition = ls.next.state >= 0;
     const float toNext = inTransition && ls.duration > 0.0f ? Math::Clamp01(ls.elapsed / ls.duration) : 0.0f;
-    const bool audible = ls.weight > 0.0f;
     const bool root = layer == 0;
     // Events come from the state that dominates the layer: the only one, or the one past half.
     // The leaving state's events past that point are dropped; the entering state's wait for it
@@ -628,8 +670,11 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
     for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
         StepLayer(layer, dt);
     }
+    scratch.steady = 0;
     if (pose) {
-        ForEachBone(m_drivenMask, [&](std::size_t b) { scratch.pose[b] = m_bones[b].rest; });
+        scratch.steady = SteadyBones();
+        ForEachBone(m_drivenMask & ~scratch.steady, [&](std::size_t b) { scratch.pose[b] = m_bones[b].rest; });
+        ForEachBone(scratch.steady, [&](std::size_t b) { scratch.pose[b] = m_bones[b].lastPose; });
         // Layers are applied bottom up; a bone that a later layer replaces whole is not sampled below it.
         HumanBoneMask replacedAbove = 0;
         for (std::size_t layer = m_layers.size(); layer-- > 0;) {

@@ -58,6 +58,7 @@ struct AnimatorScratch {
     std::size_t eventCount = 0;
     static constexpr std::size_t MaxLayers = 16;   // deeper layers are sampled in full
     std::array<HumanBoneMask, MaxLayers> replaced{};   // per layer: bones a later layer replaces
+    HumanBoneMask steady = 0;                          // bones given the last posed update's pose
 };
 
 class Animator : public Component {
@@ -140,6 +141,13 @@ private:
         float elapsed = 0.0f;
         float duration = 0.0f;
         float weight = 1.0f;
+        // The state and parameter revision at which no transition could be taken (-1: none):
+        // none can be until either moves, unless one waits for an exit time.
+        std::int32_t quietState = -1;
+        std::uint32_t quietRevision = 0;
+        // What the layer played at the last posed update (-1: a cross-fade or a blend).
+        std::int32_t posedState = -1;
+        float posedWeight = -1.0f;
     };
     struct BoneBinding {
         Ref<Transform> transform;
@@ -173,6 +181,9 @@ private:
     float StateDuration(std::int32_t state) const;
     // Bones this layer sets whatever lies below it (0 unless it surely does).
     HumanBoneMask ReplacedBones(std::size_t layer) const;
+    // Bones whose pose is the last posed update's: every layer plays what it played then, one
+    // clip or none, and no clip turns them over time. Notes what the layers play.
+    HumanBoneMask SteadyBones();
     void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose);
     // Events in (p.eventsFrom, p.time] are collected when collectEvents is set.
     void SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents,
@@ -197,6 +208,7 @@ private:
     bool m_warnedEventOverflow = false;
     bool m_posed = false;
     bool m_keptPose = false;
+    bool m_steadyKnown = false;   // the layers' posed states are those of the last posed update
 };
 
 } // namespace Engine

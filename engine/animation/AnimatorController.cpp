@@ -157,6 +157,8 @@ private:
                               false);
             }
             compiled.transitionCount = static_cast<std::uint32_t>(m_out.transitions.size()) - compiled.firstTransition;
+            compiled.exitTimed = std::any_of(m_out.transitions.begin() + compiled.firstTransition, m_out.transitions.end(),
+                                             [](const Transition& t) { return t.hasExitTime; });
         }
         out.firstAnyTransition = static_cast<std::uint32_t>(m_out.transitions.size());
         for (std::size_t t = 0; t < layer.m_AnyStateTransitions.size(); ++t) {

@@ -223,6 +223,7 @@ void Transform::SetSiblingIndex(int index)
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    OnPlaceChanged();
 }
 
 Transform* Transform::Find(std::string_view path) const
@@ -288,11 +289,13 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
     const Quat worldRot = GetRotation();
     const Vec3 worldScale = GetLossyScale();
 
+    OnPlaceChanged();   // where it leaves
     DetachFromParent();
     m_parent = parent;
     if (parent) {
         parent->m_children.push_back(this);
     }
+    OnPlaceChanged();   // where it arrives
     MarkDirty();
     if (worldPositionStays) {
         SetPosition(worldPos);

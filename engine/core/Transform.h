@@ -71,6 +71,11 @@ public:
     // Monotonic counter bumped whenever this transform's world pose may have changed.
     std::uint32_t GetVersion() const;
 
+protected:
+    // Called when this transform leaves a parent, joins one or moves among its siblings (a UI
+    // transform tells its canvas that the layout is stale; plain transforms need nothing).
+    virtual void OnPlaceChanged() {}
+
 private:
     friend class SceneObject;
     void MarkDirty();

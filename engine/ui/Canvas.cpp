@@ -1,7 +1,6 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 #include "engine/math/Math.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Screen.h"
@@ -19,12 +18,6 @@ namespace {
 
 // Drags start once a press has travelled this far (pixels at a point scale of 1).
 constexpr float DragThreshold = 10.0f;
-
-std::uint64_t CurrentFrame()
-{
-    const World* world = World::TryCurrent();
-    return world ? world->GetTime().frameCount : 0;
-}
 
 PointerHandler* AsHandler(Handle handle)
 {
@@ -237,13 +230,24 @@ RectTransform* Canvas::GetRectTransform() const { return dynamic_cast<RectTransf
 
 void Canvas::UpdateLayout()
 {
-    m_layoutFrame = CurrentFrame();
     RectTransform* root = GetRectTransform();
     if (!root) {
         return;
     }
-    Layout::Pass pass;
+    NoteLayoutSettingChanges();
     PlaceRoot();
+    const Vec3 screen(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()), GetScaleFactor());
+    if (screen != m_laidOutScreen) {
+        m_laidOutScreen = screen;
+        m_layoutDirty = true;
+    }
+    if (!m_layoutDirty) {
+        return;
+    }
+    // Cleared first: a change made while laying out is seen next time.
+    m_layoutDirty = false;
+    ++m_layoutCount;
+    Layout::Pass pass;
     const Rect rect = root->GetRect();
     if (const LayoutGroup* group = root->GetRoles().layoutGroup; group && group->IsEnabled()) {
         group->Arrange(*root, rect);
@@ -261,7 +265,10 @@ void Canvas::PlaceRoot()
     if (!root) {
         return;
     }
-    root->m_canvasRoot = true;
+    if (root->m_canvas != this) {
+        root->m_canvas = this;
+        m_layoutDirty = true;
+    }
     const float s = GetScaleFactor();
     const Vec3 position(static_cast<float>(Screen::Width()) * 0.5f, static_cast<float>(Screen::Height()) * 0.5f,
                         root->GetPosition().z);
@@ -270,13 +277,6 @@ void Canvas::PlaceRoot()
     }
     if (root->GetLocalScale() != Vec3(s, s, 1.0f)) {
         root->SetLocalScale(Vec3(s, s, 1.0f));
-    }
-}
-
-void Canvas::EnsureLaidOut()
-{
-    if (m_layoutFrame != CurrentFrame()) {
-        UpdateLayout();
     }
 }
 
@@ -293,7 +293,7 @@ void Canvas::BuildDrawList(DrawList2D& list)
 
 Graphic* Canvas::Raycast(const Vec2& screen)
 {
-    EnsureLaidOut();
+    UpdateLayout();   // hit tests see the latest changes, also between frames
     const RectTransform* root = GetRectTransform();
     if (!root) {
         return nullptr;
@@ -482,6 +482,7 @@ void Canvas::CancelPointers()
 void Canvas::OnEnable()
 {
     // Placed at once, so elements are where they belong before the first layout.
+    m_layoutDirty = true;
     PlaceRoot();
     EnabledList<Canvas>::Add(*this);
 }
@@ -503,7 +504,9 @@ void Canvas::OnDisable()
     }
     m_hover = {};
     if (RectTransform* rt = GetRectTransform()) {
-        rt->m_canvasRoot = false;
+        if (rt->m_canvas == this) {
+            rt->m_canvas = nullptr;
+        }
     }
 }
 

@@ -10,8 +10,11 @@
 //   {"name": "Canvas", "transform": {"type": "RectTransform"},
 //    "components": [{"type": "Canvas", "m_ReferenceResolution": [1280, 600], "m_MatchWidthOrHeight": 1}]}
 //
-// Every frame the UI system lays the canvas out (rectangles, layout groups, fitters) and, with a
-// renderer, draws it. Pointer events reach it through HandlePointer (see UiSystem).
+// Every frame the UI system lays the canvas out (rectangles, layout groups, fitters) when
+// something the layout reads changed since the last time: the elements tell their canvas (see
+// RectTransform), layout components' settings and the screen's size are looked at each frame.
+// With a renderer the canvas is drawn every frame. Pointer events reach it through HandlePointer
+// (see UiSystem).
 #include "engine/core/Component.h"
 #include "engine/render/EnabledList.h"
 #include "engine/ui/PointerEvents.h"
@@ -38,8 +41,14 @@ public:
     Vec2 GetSize() const;   // in canvas units
     RectTransform* GetRectTransform() const;
 
-    // Places the canvas on the screen and lays out every element under it.
+    // Places the canvas on the screen and, when anything it reads changed since the last layout,
+    // lays out every element under it.
     void UpdateLayout();
+    // The next UpdateLayout lays out, changed or not.
+    void MarkLayoutDirty() { m_layoutDirty = true; }
+    // How many layouts the canvas has run (code that keeps something derived from the layout can
+    // tell whether it moved).
+    std::uint32_t GetLayoutCount() const { return m_layoutCount; }
     // Appends the canvas's graphics, back to front.
     void BuildDrawList(DrawList2D& list);
 
@@ -73,7 +82,6 @@ private:
     PointerState* FindPointer(int id);
     PointerState* AcquirePointer(int id);
     void UpdateHover(const PointerEvent& event);
-    void EnsureLaidOut();
     void PlaceRoot();
 
     int m_listSlot = -1;
@@ -83,7 +91,9 @@ private:
     mutable float m_scale = 1.0f;
     std::array<PointerState, 11> m_pointers{};
     Handle m_hover;
-    std::uint64_t m_layoutFrame = ~std::uint64_t{0};
+    bool m_layoutDirty = true;
+    Vec3 m_laidOutScreen{-1.0f};   // screen width, height and scale factor at the last layout
+    std::uint32_t m_layoutCount = 0;
 };
 
 } // namespace Engine

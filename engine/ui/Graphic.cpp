@@ -36,4 +36,11 @@ void UiGeometry::AddTriangle(const Vec2 points[3], const Vec2 uvs[3], const Colo
 
 RectTransform* Graphic::GetRectTransform() const { return dynamic_cast<RectTransform*>(&GetTransform()); }
 
+void Graphic::MarkLayoutDirty() const
+{
+    if (const RectTransform* rt = GetRectTransform()) {
+        rt->MarkLayoutDirty();
+    }
+}
+
 } // namespace Engine

@@ -55,8 +55,15 @@ public:
     RectTransform* GetRectTransform() const;
 
     virtual void Populate(UiGeometry& geometry, const Rect& rect) const = 0;
-    // The natural size for layout; false when the graphic has none.
+    // The natural size for layout; false when the graphic has none. A graphic whose natural size
+    // changes calls MarkLayoutDirty.
     virtual bool GetPreferredSize(Vec2& /*size*/) const { return false; }
+
+    void OnEnable() override { MarkLayoutDirty(); }
+    void OnDisable() override { MarkLayoutDirty(); }
+
+protected:
+    void MarkLayoutDirty() const;
 
 private:
     Color m_tint = Color::White;

@@ -9,6 +9,14 @@ namespace Engine {
 
 void Image::SetFillAmount(float amount) { m_FillAmount = Math::Clamp01(amount); }
 
+void Image::SetSprite(const Sprite* sprite)
+{
+    if (m_Sprite.Get() != sprite) {
+        m_Sprite = AssetRef<Sprite>(sprite);
+        MarkLayoutDirty();
+    }
+}
+
 bool Image::GetPreferredSize(Vec2& size) const
 {
     if (!m_Sprite) {

@@ -28,7 +28,7 @@ public:
     bool m_PreserveAspect = false;
 
     const Sprite* GetSprite() const { return m_Sprite.Get(); }
-    void SetSprite(const Sprite* sprite) { m_Sprite = AssetRef<Sprite>(sprite); }
+    void SetSprite(const Sprite* sprite);   // a new sprite may size the element anew
     float GetFillAmount() const { return m_FillAmount; }
     void SetFillAmount(float amount);   // clamped to 0..1
 

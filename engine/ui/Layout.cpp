@@ -82,6 +82,57 @@ float PaddingTotal(const Vec4& padding, int axis) { return axis == 0 ? padding.x
 
 } // namespace
 
+// --- change signal -----------------------------------------------------------------------
+
+void LayoutComponent::MarkLayoutDirty() const
+{
+    if (const auto* rt = dynamic_cast<const RectTransform*>(&GetTransform())) {
+        rt->MarkLayoutDirty();
+    }
+}
+
+void LayoutComponent::OnEnable()
+{
+    EnabledList<LayoutComponent>::Add(*this);
+    SettingsChanged();   // what is enabled now is the baseline
+    MarkLayoutDirty();
+}
+
+void LayoutComponent::OnDisable()
+{
+    EnabledList<LayoutComponent>::Remove(*this);
+    MarkLayoutDirty();
+}
+
+void NoteLayoutSettingChanges()
+{
+    for (LayoutComponent* c : EnabledList<LayoutComponent>::Items()) {
+        if (c->SettingsChanged()) {
+            c->MarkLayoutDirty();
+        }
+    }
+}
+
+bool LayoutElement::SettingsChanged()
+{
+    return Remember(m_seen, Settings{m_IgnoreLayout, m_MinWidth, m_MinHeight, m_PreferredWidth, m_PreferredHeight,
+                                     m_FlexibleWidth, m_FlexibleHeight});
+}
+
+bool HorizontalOrVerticalLayoutGroup::SettingsChanged()
+{
+    return Remember(m_seen, Settings{m_Padding, m_ChildAlignment, m_Spacing, m_ChildControlWidth, m_ChildControlHeight,
+                                     m_ChildForceExpandWidth, m_ChildForceExpandHeight, m_ReverseArrangement});
+}
+
+bool GridLayoutGroup::SettingsChanged()
+{
+    return Remember(m_seen,
+                    Settings{m_Padding, m_ChildAlignment, m_CellSize, m_Spacing, m_Constraint, m_ConstraintCount, m_StartAxis});
+}
+
+bool ContentSizeFitter::SettingsChanged() { return Remember(m_seen, std::tuple{m_HorizontalFit, m_VerticalFit}); }
+
 namespace Layout {
 
 Pass::Pass() : m_outer(g_pass == 0)

@@ -1,7 +1,7 @@
 #pragma once
 // Automatic layout: groups that place their children, elements that state sizes, and fitters
-// that size an element to its content. The canvas runs the layout every frame (top down: a
-// fitter sizes its element, a group arranges its children, then each child in turn);
+// that size an element to its content. The canvas runs the layout in a frame after a change
+// (top down: a fitter sizes its element, a group arranges its children, then each child in turn);
 // Layout::RebuildImmediate runs it at once on one subtree, for code that needs the result in
 // the same frame (e.g. after filling a list).
 //
@@ -17,9 +17,15 @@
 // else zero. A group that does not control a child's size uses the child's own size. Groups
 // set each child's anchors to its parent's top-left corner. Inactive children and children with
 // m_IgnoreLayout are left alone. Padding is [left, right, top, bottom].
+//
+// The settings of these components are plain fields, written directly: each canvas looks at
+// the enabled ones (a handful of values each) before deciding whether to lay out again.
 #include "engine/core/Component.h"
+#include "engine/render/EnabledList.h"
 #include "engine/ui/Alignment.h"
 #include "engine/ui/Rect.h"
+
+#include <tuple>
 
 namespace Engine {
 
@@ -31,7 +37,33 @@ struct LayoutSizes {
     Vec2 flexible{0.0f};
 };
 
-class LayoutElement : public Component {
+// Base of the components whose settings the layout reads.
+class LayoutComponent : public Component {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    // Whether the settings differ from those seen at the last call (which it remembers).
+    virtual bool SettingsChanged() = 0;
+    template <typename Settings>
+    static bool Remember(Settings& seen, const Settings& now)
+    {
+        if (seen == now) {
+            return false;
+        }
+        seen = now;
+        return true;
+    }
+
+private:
+    friend class EnabledList<LayoutComponent>;
+    friend void NoteLayoutSettingChanges();
+    void MarkLayoutDirty() const;
+    int m_listSlot = -1;
+};
+
+class LayoutElement : public LayoutComponent {
 public:
     bool m_IgnoreLayout = false;
     float m_MinWidth = -1.0f;
@@ -40,9 +72,16 @@ public:
     float m_PreferredHeight = -1.0f;
     float m_FlexibleWidth = -1.0f;
     float m_FlexibleHeight = -1.0f;
+
+protected:
+    bool SettingsChanged() override;
+
+private:
+    using Settings = std::tuple<bool, float, float, float, float, float, float>;
+    Settings m_seen{};
 };
 
-class LayoutGroup : public Component {
+class LayoutGroup : public LayoutComponent {
 public:
     Vec4 m_Padding{0.0f};   // left, right, top, bottom
     TextAnchor m_ChildAlignment = TextAnchor::UpperLeft;
@@ -67,9 +106,12 @@ public:
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(int axis) : m_axis(axis) {}
+    bool SettingsChanged() override;
 
 private:
+    using Settings = std::tuple<Vec4, TextAnchor, float, bool, bool, bool, bool, bool>;
     int m_axis;   // 0: a row, 1: a column
+    Settings m_seen{};
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -96,18 +138,33 @@ public:
     LayoutSizes CalculateSizes(const RectTransform& self) const override;
     void Arrange(RectTransform& self, const Rect& rect) const override;
 
+protected:
+    bool SettingsChanged() override;
+
 private:
     // Columns and rows for `count` children in a rectangle `width` wide.
     void GridShape(int count, float width, int& columns, int& rows) const;
+    using Settings = std::tuple<Vec4, TextAnchor, Vec2, Vec2, GridConstraint, int, GridAxis>;
+    Settings m_seen{};
 };
 
 enum class FitMode : std::uint8_t { Unconstrained, MinSize, PreferredSize };
 
-class ContentSizeFitter : public Component {
+class ContentSizeFitter : public LayoutComponent {
 public:
     FitMode m_HorizontalFit = FitMode::Unconstrained;
     FitMode m_VerticalFit = FitMode::Unconstrained;
+
+protected:
+    bool SettingsChanged() override;
+
+private:
+    std::tuple<FitMode, FitMode> m_seen{};
 };
+
+// Marks the canvases of the enabled layout components whose settings changed since the last
+// call (Canvas::UpdateLayout calls it).
+void NoteLayoutSettingChanges();
 
 namespace Layout {
 // While a pass is open, each element's sizes are computed once and reused (a nested group asks

@@ -27,33 +27,68 @@ Vec2 RectTransform::GetAnchoredPosition() const
     return m_AnchoredPosition;
 }
 
+void RectTransform::Change(Vec2& field, const Vec2& value)
+{
+    if (field != value) {
+        field = value;
+        if (!PlacedAlone()) {
+            MarkLayoutDirty();
+        }
+    }
+}
+
+bool RectTransform::PlacedAlone() const
+{
+    // Its own rectangle is read by its children, its group or fitter, and a group it is in.
+    if (m_canvas || GetChildCount() > 0) {
+        return false;
+    }
+    const UiRoles& roles = GetRoles();
+    if (roles.layoutGroup || roles.fitter) {
+        return false;
+    }
+    const RectTransform* parent = ParentRectTransform();
+    return !parent || !parent->GetRoles().layoutGroup;
+}
+
 void RectTransform::SetAnchoredPosition(const Vec2& position)
 {
     AdoptExternalMove();
-    m_AnchoredPosition = position;
+    Change(m_AnchoredPosition, position);
     ApplyPosition(GetParentRect());
 }
 
 void RectTransform::SetSizeDelta(const Vec2& size)
 {
     AdoptExternalMove();
-    m_SizeDelta = size;
+    Change(m_SizeDelta, size);
     ApplyPosition(GetParentRect());
 }
 
 void RectTransform::SetAnchors(const Vec2& min, const Vec2& max)
 {
     AdoptExternalMove();
-    m_AnchorMin = min;
-    m_AnchorMax = max;
+    Change(m_AnchorMin, min);
+    Change(m_AnchorMax, max);
     ApplyPosition(GetParentRect());
 }
 
 void RectTransform::SetPivot(const Vec2& pivot)
 {
     AdoptExternalMove();
-    m_Pivot = pivot;
+    Change(m_Pivot, pivot);
     ApplyPosition(GetParentRect());
+}
+
+void RectTransform::MarkLayoutDirty() const
+{
+    // Every canvas up the chain: an outer canvas lays out a nested one's elements too.
+    for (const Transform* t = this; t; t = t->GetParent()) {
+        const auto* rt = dynamic_cast<const RectTransform*>(t);
+        if (rt && rt->m_canvas) {
+            rt->m_canvas->MarkLayoutDirty();
+        }
+    }
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size)
@@ -68,11 +103,9 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size)
 
 Rect RectTransform::ComputeRect(const Rect& parentRect) const
 {
-    if (m_canvasRoot) {
-        if (const Canvas* canvas = GetSceneObject().GetComponent<Canvas>()) {
-            const Vec2 size = canvas->GetSize();
-            return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
-        }
+    if (m_canvas) {
+        const Vec2 size = m_canvas->GetSize();
+        return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
     }
     const Vec2 anchorMin = parentRect.Min() + parentRect.Size() * m_AnchorMin;
     const Vec2 anchorMax = parentRect.Min() + parentRect.Size() * m_AnchorMax;
@@ -101,7 +134,7 @@ Rect RectTransform::GetRect() const { return ComputeRect(GetParentRect()); }
 
 void RectTransform::ApplyPosition(const Rect& parentRect)
 {
-    if (m_canvasRoot) {
+    if (m_canvas) {
         return;   // the canvas places its own root
     }
     AdoptExternalMove();

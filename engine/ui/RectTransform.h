@@ -13,10 +13,18 @@
 //
 // Units are canvas units (see Canvas); a canvas's world space is screen pixels, so GetPosition()
 // of any element is where it is on screen. The transform's local position is kept equal to the
-// pivot's place in the parent: the setters below write it at once and the canvas refreshes it
-// every frame, and a local position set directly (a tween, SetPosition) is taken over as a new
+// pivot's place in the parent: the setters below write it at once and each layout refreshes it,
+// and a local position set directly (a tween, SetPosition) is taken over as a new
 // anchored position. The "position" key of a UI object in JSON is therefore ignored (except z);
 // place UI elements with m_AnchoredPosition.
+//
+// The canvas lays out again only when something it reads changed; the setters below (and the
+// element's activation, components, parent and sibling order) tell it. A setter on an element
+// that nothing else depends on (no children, no group or fitter of its own, not in a group)
+// places it at once and needs no layout. A rectangle field written directly after the element
+// went live needs MarkLayoutDirty(). A local position set directly needs no new layout (it only
+// becomes the anchored position); a layout group puts such a child back in its slot at its next
+// layout.
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Layout.h"
@@ -53,6 +61,8 @@ public:
     void SetPivot(const Vec2& pivot);
     // Sets the size along x (axis 0) or y (axis 1), whatever the anchors.
     void SetSizeWithCurrentAnchors(int axis, float size);
+    // Something the layout of this element reads changed: every canvas above lays out again.
+    void MarkLayoutDirty() const;
 
     // The rectangle in this element's own space (the pivot at the origin).
     Rect GetRect() const;
@@ -74,7 +84,7 @@ public:
     // A layout group taking charge of this element: anchors, position and size in one go (the
     // local position follows at the next ApplyPosition).
     void SetDriven(const Vec2& anchorMin, const Vec2& anchorMax, const Vec2& anchoredPosition, const Vec2& sizeDelta);
-    bool IsCanvasRoot() const { return m_canvasRoot; }
+    bool IsCanvasRoot() const { return m_canvas != nullptr; }
     const UiRoles& GetRoles() const;
     // Sizes memoised for one layout pass (see Layout::GetSizes).
     LayoutSizes* CachedSizes(std::uint32_t pass) const { return m_sizesPass == pass ? &m_sizes : nullptr; }
@@ -84,9 +94,19 @@ public:
         m_sizes = sizes;
     }
 
+    void OnEnable() override { MarkLayoutDirty(); }
+    void OnDisable() override { MarkLayoutDirty(); }
+
+protected:
+    void OnPlaceChanged() override { MarkLayoutDirty(); }
+
 private:
     friend class Canvas;
     void AdoptExternalMove();
+    // Writes a rectangle field through a setter: a new value makes the layout stale, unless
+    // the setter's own ApplyPosition is all a layout would do with it.
+    void Change(Vec2& field, const Vec2& value);
+    bool PlacedAlone() const;
 
     const RectTransform* ParentRectTransform() const;
 
@@ -100,7 +120,7 @@ private:
 
     Vec2 m_appliedLocal{0.0f};   // local x, y this class wrote last
     bool m_applied = false;
-    bool m_canvasRoot = false;   // sized and placed by the Canvas on the same object
+    Canvas* m_canvas = nullptr;   // the Canvas on the same object that sizes and places it
 };
 
 } // namespace Engine

@@ -8,6 +8,7 @@ void Text::SetText(std::string_view text)
 {
     if (m_Text != text) {
         m_Text.assign(text.data(), text.size());
+        MarkLayoutDirty();
     }
 }
 

@@ -7,7 +7,8 @@
 // Lines wrap at spaces to the rectangle's width unless m_Wrap is false; text that does not fit
 // overflows (the layout never hides characters). Texts are not raycast targets by default, so a
 // label over a button does not swallow its clicks. Preferred size (for layout groups and
-// fitters): the unwrapped text.
+// fitters): the unwrapped text. Change the text with SetText, which tells the layout; after the
+// text went live, a size or spacing written directly needs RectTransform::MarkLayoutDirty.
 #include "engine/ui/Alignment.h"
 #include "engine/ui/Graphic.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// UiSystem: runs the canvases — layout every frame (headless too), pointer events, and the
+// UiSystem: runs the canvases — layout after changes (headless too), pointer events, and the
 // overlay the renderer draws.
 //
 //   UiSystem ui;

@@ -54,6 +54,7 @@ struct State {
     bool loops;                     // any of its clips loops
     std::uint32_t firstTransition;
     std::uint32_t transitionCount;
+    bool exitTimed;                 // a transition out of it waits for an exit time
 };
 
 struct Layer {

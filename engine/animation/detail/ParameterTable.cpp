@@ -23,6 +23,7 @@ void ParameterTable::Reset(const CompiledController* controller)
     }
     m_defs = std::move(defs);
     m_values = std::move(values);
+    ++m_revision;
 }
 
 int ParameterTable::IndexOf(int hash) const
@@ -38,7 +39,7 @@ int ParameterTable::IndexOf(int hash) const
 void ParameterTable::SetFloat(int index, float value)
 {
     Value& v = m_values[static_cast<std::size_t>(index)];
-    v.f = value;
+    Change(v.f, value);
     v.velocity = 0.0f;
 }
 
@@ -46,11 +47,11 @@ void ParameterTable::SetFloatDamped(int index, float value, float dampTime, floa
 {
     Value& v = m_values[static_cast<std::size_t>(index)];
     if (dampTime <= 0.0f) {
-        v.f = value;
+        Change(v.f, value);
         v.velocity = 0.0f;
         return;
     }
-    v.f = Math::SmoothDamp(v.f, value, v.velocity, dampTime, deltaTime);
+    Change(v.f, Math::SmoothDamp(v.f, value, v.velocity, dampTime, deltaTime));
 }
 
 float ParameterTable::AsFloat(int index) const

@@ -3,6 +3,7 @@
 // up. Internal to the animation module.
 #include "engine/animation/detail/CompiledController.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine::AnimDetail {
@@ -24,14 +25,26 @@ public:
 
     void SetFloat(int index, float value);
     void SetFloatDamped(int index, float value, float dampTime, float deltaTime);
-    void SetInt(int index, int value) { m_values[static_cast<std::size_t>(index)].i = value; }
-    void SetBool(int index, bool value) { m_values[static_cast<std::size_t>(index)].b = value; }
+    void SetInt(int index, int value) { Change(m_values[static_cast<std::size_t>(index)].i, value); }
+    void SetBool(int index, bool value) { Change(m_values[static_cast<std::size_t>(index)].b, value); }
+    // Moves whenever a value changes (a state machine that found no way out need not look
+    // again until it does).
+    std::uint32_t GetRevision() const { return m_revision; }
 
     bool Holds(const Condition& condition) const;
     // A value as a float, whatever its type (blend parameters may be ints).
     float AsFloat(int index) const;
 
 private:
+    template <typename T>
+    void Change(T& field, T value)
+    {
+        if (field != value) {
+            field = value;
+            ++m_revision;
+        }
+    }
+
     struct Value {
         float f = 0.0f;
         float velocity = 0.0f;   // damped floats
@@ -40,6 +53,7 @@ private:
     };
     std::vector<Parameter> m_defs;
     std::vector<Value> m_values;
+    std::uint32_t m_revision = 0;
 };
 
 } // namespace Engine::AnimDetail
