@@ -274,7 +274,8 @@ void Reload::OnDestroy()
 
 void Reload::OnItemReloadComplete(bool success)
 {
-    std::vector<Entry> again;
+    std::vector<Entry>& again = m_again;
+    again.clear();
     for (const Entry& e : m_items) {
         if (Items::IReloadable* item = e.Get()) {
             item->OnItemReloadComplete(success);
@@ -285,7 +286,7 @@ void Reload::OnItemReloadComplete(bool success)
     }
     m_items.clear();
     StopAbility();
-    m_items = std::move(again);
+    m_items.swap(again);   // both lists keep their capacity
     if (!m_items.empty()) {
         StartAbility();
     }

@@ -112,6 +112,7 @@ private:
     void CancelTimer();
 
     std::vector<Entry> m_items;
+    std::vector<Entry> m_again;   // OnItemReloadComplete's scratch: the items that reload again
     Corekit::ScheduledEvent m_timer;
     Corekit::Subscriptions m_tryReload;
     Corekit::Subscriptions m_reloadComplete;

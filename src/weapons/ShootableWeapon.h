@@ -56,6 +56,8 @@ class ShootableWeapon : public Weapon, public IReloadable {
 public:
     static constexpr int MaxHitscanCollisionCount = 10;
 
+    ShootableWeapon() { m_clipEvents.Reserve(2); }
+
     ShootableWeaponProperties m_Properties;
 
     int ClipRemaining() const { return m_clipRemaining; }
