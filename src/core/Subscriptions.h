@@ -76,6 +76,8 @@ public:
 
     // Removes every held subscription from the bus.
     void Clear();
+    // Room for `count` subscriptions, so that adding up to that many allocates nothing.
+    void Reserve(std::size_t count) { m_entries.reserve(count); }
     bool IsEmpty() const { return m_entries.empty(); }
     std::size_t Count() const { return m_entries.size(); }
 

@@ -189,8 +189,30 @@ void RoundMode::OnMatchStarted()
     }
     WatchDeaths(false);
     WatchDeaths(true);
+    m_surviving.reserve(m_score.size());
+    // Two rounds in turn: the one just finished may still be held by the HUD.
+    m_rounds.reserve(RoundsKept);
+    while (m_rounds.size() < 2) {
+        m_rounds.push_back(std::make_shared<Round>());
+    }
     CancelPending(m_pendingPrepare);
     m_pendingPrepare = Scheduler::SkipFrame(Bind<&RoundMode::RaiseRoundPrepare>(this));
+}
+
+std::shared_ptr<Round> RoundMode::TakeRound()
+{
+    for (const std::shared_ptr<Round>& kept : m_rounds) {
+        if (kept != m_currentRound && kept.use_count() == 1) {
+            kept->OnTimeEnded.Clear();
+            kept->Result = GameFinish::None;
+            return kept;
+        }
+    }
+    auto round = std::make_shared<Round>();
+    if (m_rounds.size() < RoundsKept) {
+        m_rounds.push_back(round);
+    }
+    return round;
 }
 
 void RoundMode::RaiseRoundPrepare()
@@ -222,7 +244,7 @@ void RoundMode::OnPlayerEquipRoundWeapon()
 
 void RoundMode::StartNewRound()
 {
-    auto round = std::make_shared<Round>();
+    std::shared_ptr<Round> round = TakeRound();
     round->Index = m_currentRound ? m_currentRound->Index + 1 : 1;
     round->Time = m_RoundTime;
     round->AfterRoundTime = m_AfterRoundTime;
@@ -245,7 +267,11 @@ void RoundMode::CheckAlive()
     if (!m_currentRound || !m_roundModeData || !teams) {
         return;
     }
-    std::vector<const TeamData*> surviving = m_roundModeData->Teams();
+    std::vector<const TeamData*>& surviving = m_surviving;
+    surviving.clear();
+    for (const auto& [team, points] : m_score) {
+        surviving.push_back(team);
+    }
     bool eliminated = false;
     PlayerCharacter* player = PlayerCharacter::Local();
     for (const TeamCharacters& team : teams->CharacterMap()) {

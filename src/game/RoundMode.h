@@ -119,6 +119,8 @@ public:
 
 private:
     void StartNewRound();
+    // A kept round that nobody else holds, reset, else a new one.
+    std::shared_ptr<Round> TakeRound();
     void CheckAlive();
     // Null or empty: nobody won (a time out, or every team eliminated at once).
     void EndRound(const std::vector<const TeamData*>* winners);
@@ -131,7 +133,11 @@ private:
     const TeamData* PlayerTeam() const;
     int* ScoreEntry(const TeamData* team);
 
+    static constexpr std::size_t RoundsKept = 3;
+
     std::shared_ptr<Round> m_currentRound;
+    std::vector<std::shared_ptr<Round>> m_rounds;   // reused from round to round
+    std::vector<const TeamData*> m_surviving;       // CheckAlive's scratch list
     const RoundModeData* m_roundModeData = nullptr;
     std::vector<std::pair<const TeamData*, int>> m_score;
     Corekit::Subscriptions m_deathWatch;   // the deaths of the characters that count

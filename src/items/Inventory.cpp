@@ -138,8 +138,9 @@ bool Inventory::TryRemoveItemModelAmount(const ItemModel* model, int amount)
 
 bool Inventory::ClearItems()
 {
-    const std::vector<std::shared_ptr<Item>> copy = m_items;
-    for (const std::shared_ptr<Item>& stack : copy) {
+    // Front first, as many as there were: a listener may add stacks meanwhile, which stay.
+    for (std::size_t left = m_items.size(); left > 0 && !m_items.empty(); --left) {
+        const std::shared_ptr<Item> stack = m_items.front();
         if (!TryRemoveItem(stack)) {
             return false;
         }

@@ -82,6 +82,14 @@ void UIWeaponSelect::OnRoundPrepare()
 {
     if (PlayerCharacter* player = PlayerCharacter::Local()) {
         UnequipPlayerItem(*player);
+        // Every weapon on offer is cloned once, before the first round, and reused after.
+        if (Controller::Items::CharacterItemHandler* handler = player->ItemHandler()) {
+            for (const WeaponModel* weapon : GameWeapons()) {
+                if (weapon) {
+                    handler->PrepareItem(*weapon);
+                }
+            }
+        }
     }
     GetSceneObject().SetActive(true);
     Engine::StartRoutine(*this, AutomaticSelectRoutine());

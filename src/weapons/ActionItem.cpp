@@ -13,6 +13,14 @@ Character::BaseCharacter* ActionItem::Character() const { return m_character.Get
 
 void ActionItem::OnCreate() { m_perspectiveItem = GetSceneObject().GetComponent<PerspectiveItem>(); }
 
+PerspectiveItem* ActionItem::GetPerspectiveItem() const
+{
+    if (!m_perspectiveItem.Get()) {
+        m_perspectiveItem = GetSceneObject().GetComponent<PerspectiveItem>();
+    }
+    return m_perspectiveItem.Get();
+}
+
 void ActionItem::Equip(Character::BaseCharacter& character, std::shared_ptr<Item> item, const ItemModel* model)
 {
     m_character = &character;

@@ -28,7 +28,8 @@ public:
     Character::BaseCharacter* Character() const;
     bool IsEquipped() const { return m_isEquipped; }
     const ItemModel* Model() const { return m_model; }
-    PerspectiveItem* GetPerspectiveItem() const { return m_perspectiveItem.Get(); }
+    // Found on first use too: a parked clone is equipped before its components are created.
+    PerspectiveItem* GetPerspectiveItem() const;
     const std::shared_ptr<Item>& InventoryItem() const { return m_inventoryItem; }
     int SlotUI() const { return m_SlotUI; }
 
@@ -48,7 +49,7 @@ protected:
 
 private:
     Engine::Ref<Character::BaseCharacter> m_character;
-    Engine::Ref<PerspectiveItem> m_perspectiveItem;
+    mutable Engine::Ref<PerspectiveItem> m_perspectiveItem;
     std::shared_ptr<Item> m_inventoryItem;
     const ItemModel* m_model = nullptr;
     bool m_isEquipped = false;

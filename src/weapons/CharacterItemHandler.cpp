@@ -8,6 +8,7 @@
 #include "src/character/animator/AnimatorParameters.h"
 #include "src/core/EventHandler.h"
 #include "src/core/LayerManager.h"
+#include "src/items/Inventory.h"
 #include "src/items/Item.h"
 #include "src/items/ItemModel.h"
 #include "src/items/ItemSlot.h"
@@ -23,6 +24,7 @@
 #include "engine/math/Math.h"
 #include "engine/platform/Log.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Controller::Items {
@@ -58,6 +60,9 @@ void CharacterItemHandler::OnCreate()
     m_character = self.GetComponent<BaseCharacter>();
     m_firstPersonObjects = self.GetComponentInChildren<FirstPersonObjects>(true);
     m_lastEquipTime = -static_cast<double>(m_EquipDelay);
+    m_items.reserve(SlotCount);
+    m_parked.reserve(ParkedReserve);
+    m_actionScratch.reserve(ParkedReserve);
     if (BaseCharacter* character = m_character.Get()) {
         character->AttachItemHandler(this);
         if (character == Character::PlayerCharacter::Local()) {
@@ -68,6 +73,18 @@ void CharacterItemHandler::OnCreate()
                         Corekit::Bind<&CharacterItemHandler::OnCharacterSkinChanged>(this));
     m_subscriptions.Add(self, CharacterEvents::OnPerspectiveChanged,
                         Corekit::Bind<&CharacterItemHandler::OnPerspectiveChanged>(this));
+    m_subscriptions.Add(Events::OnMatchStarted, Corekit::Bind<&CharacterItemHandler::PrepareInventory>(this));
+}
+
+void CharacterItemHandler::PrepareInventory()
+{
+    if (const Inventory* inventory = GetSceneObject().GetComponent<Inventory>()) {
+        for (const std::shared_ptr<Item>& stack : inventory->Items()) {
+            if (stack && stack->Model()) {
+                PrepareItem(*stack->Model());
+            }
+        }
+    }
 }
 
 void CharacterItemHandler::OnDestroy()
@@ -78,9 +95,19 @@ void CharacterItemHandler::OnDestroy()
     }
 }
 
+CharacterItemHandler::HeldItems::iterator CharacterItemHandler::FindHeld(int slotId)
+{
+    return std::find_if(m_items.begin(), m_items.end(), [slotId](const auto& entry) { return entry.first == slotId; });
+}
+
+CharacterItemHandler::HeldItems::const_iterator CharacterItemHandler::FindHeld(int slotId) const
+{
+    return std::find_if(m_items.begin(), m_items.end(), [slotId](const auto& entry) { return entry.first == slotId; });
+}
+
 ActionItem* CharacterItemHandler::HeldActionItem(int slotId) const
 {
-    auto it = m_items.find(slotId);
+    auto it = FindHeld(slotId);
     return it == m_items.end() ? nullptr : it->second.actionItem.Get();
 }
 
@@ -93,7 +120,7 @@ ItemSlot* CharacterItemHandler::FindSlot(int slotId) const
 
 bool CharacterItemHandler::CanEquipItem(const Item& item, int slotId) const
 {
-    auto it = m_items.find(slotId);
+    auto it = FindHeld(slotId);
     return it == m_items.end() || !it->second.item || it->second.item->Model() != item.Model();
 }
 
@@ -132,20 +159,25 @@ bool CharacterItemHandler::EquipItem(const std::shared_ptr<Item>& item, int slot
         return false;
     }
     BaseCharacter* character = m_character.Get();
-    Engine::SceneObject& clone = Engine::World::Current().Instantiate(*prototype);
-    ActionItem* actionItem = clone.GetComponent<ActionItem>();
-    if (!actionItem || !character) {
-        Engine::Log::Error("{}: the perspective item has no ActionItem", clone.GetName());
-        Engine::World::Current().DestroyImmediate(clone);
+    if (!character) {
         return false;
     }
+    Engine::SceneObject* clone = TakeClone(*prototype);
+    if (!clone) {
+        return false;
+    }
+    ActionItem* actionItem = clone->GetComponent<ActionItem>();
     SetItemInSlot(item, *actionItem, slotId, true);
+    FindHeld(slotId)->second.prototype = prototype;
+    if (clone->GetTransform().GetParent() == &ParkTransform()) {
+        clone->GetTransform().SetParent(nullptr, false);   // no skin to hang it on (logged)
+    }
     const PerspectiveItem* perspective = actionItem->GetPerspectiveItem();
     SetSlotParameters(character->Monitor(), slotId, perspective ? perspective->AnimationId() : 0);
 
-    std::vector<ActionItem*> actions;
-    clone.GetComponents(actions);
-    for (ActionItem* action : actions) {
+    m_actionScratch.clear();
+    clone->GetComponents(m_actionScratch);
+    for (ActionItem* action : m_actionScratch) {
         action->Equip(*character, item, item->Model());
     }
     m_lastEquipTime = Engine::Time::Now();
@@ -156,45 +188,53 @@ bool CharacterItemHandler::EquipItem(const std::shared_ptr<Item>& item, int slot
 
 bool CharacterItemHandler::UnequipItem(int slotId, bool force, bool dropItem)
 {
-    auto it = m_items.find(slotId);
+    auto it = FindHeld(slotId);
     if (it == m_items.end()) {
         return false;
     }
     ActionItem* held = it->second.actionItem.Get();
-    std::vector<ActionItem*> actions;
+    m_actionScratch.clear();
     if (held) {
-        held->GetSceneObject().GetComponents(actions);
+        held->GetSceneObject().GetComponents(m_actionScratch);
     }
     if (!force) {
-        for (const ActionItem* action : actions) {
+        for (const ActionItem* action : m_actionScratch) {
             if (!action->CanUnequip()) {
                 return false;
             }
         }
     }
-    for (ActionItem* action : actions) {
+    for (ActionItem* action : m_actionScratch) {
         action->Unequip();
     }
     if (dropItem) {
         DropItem(slotId);
     }
     if (held) {
-        Engine::World::Current().Destroy(held->GetSceneObject());
+        Park(held->GetSceneObject(), it->second.prototype);
     }
-    BaseCharacter* character = m_character.Get();
-    if (character) {
+    if (BaseCharacter* character = m_character.Get()) {
+        const std::shared_ptr<Item> stack = it->second.item;   // the entry may move during the event
         SetSlotParameters(character->Monitor(), slotId, 0);
         Corekit::EventHandler::Execute(character->GetSceneObject(), CharacterEvents::OnCharacterEquipedUnequipedItem,
-                                       it->second.item, held, slotId, false);
+                                       stack, held, slotId, false);
     }
-    m_items.erase(slotId);
+    if (auto entry = FindHeld(slotId); entry != m_items.end()) {
+        m_items.erase(entry);
+    }
     return true;
 }
 
 void CharacterItemHandler::SetItemInSlot(const std::shared_ptr<Item>& item, ActionItem& actionItem, int slotId,
                                          bool updatePosition)
 {
-    m_items[slotId] = HeldItem{item, &actionItem};
+    if (auto held = FindHeld(slotId); held != m_items.end()) {
+        held->second.item = item;
+        held->second.actionItem = &actionItem;
+    } else {
+        auto at = std::find_if(m_items.begin(), m_items.end(), [slotId](const auto& entry) { return entry.first > slotId; });
+        m_items.insert(at, {slotId, HeldItem{item, &actionItem}});
+    }
     PerspectiveItem* perspective = actionItem.GetPerspectiveItem();
     Engine::SceneObject& itemObject = perspective ? perspective->GetSceneObject() : actionItem.GetSceneObject();
     itemObject.SetLayerRecursively(m_isFirstPerson ? LayerManager::OverlayLayer : LayerManager::DefaultLayer);
@@ -247,6 +287,67 @@ Engine::Transform* CharacterItemHandler::GetClipReloadParent(int slotId) const
     }
     ItemSlot* slot = FindSlot(slotId);
     return slot ? &slot->GetTransform() : nullptr;
+}
+
+void CharacterItemHandler::PrepareItem(const ItemModel& model)
+{
+
+    const Engine::SceneObject* prototype = model.PerspectiveItemTemplate().Get();
+    if (!prototype) {
+        return;
+    }
+    for (const auto& [slot, held] : m_items) {
+        if (held.prototype == prototype && held.actionItem.Get()) {
+            return;
+        }
+    }
+    for (const ParkedClone& parked : m_parked) {
+        if (parked.prototype == prototype && parked.clone.Get()) {
+            return;
+        }
+    }
+    Engine::SceneObject& clone = Engine::World::Current().Instantiate(*prototype, &ParkTransform());
+    if (!clone.GetComponent<ActionItem>()) {
+        Engine::Log::Error("{}: the perspective item has no ActionItem", clone.GetName());
+        Engine::World::Current().DestroyImmediate(clone);
+        return;
+    }
+    m_parked.push_back({prototype, &clone});
+}
+
+Engine::SceneObject* CharacterItemHandler::TakeClone(const Engine::SceneObject& prototype)
+{
+    for (auto it = m_parked.begin(); it != m_parked.end(); ++it) {
+        Engine::SceneObject* parked = it->clone.Get();
+        if (it->prototype == &prototype && parked) {
+            m_parked.erase(it);
+            return parked;
+        }
+    }
+    // Not prepared: cloned now, under the (inactive) park so that it comes alive on its slot.
+    Engine::SceneObject& clone = Engine::World::Current().Instantiate(prototype, &ParkTransform());
+    if (!clone.GetComponent<ActionItem>()) {
+        Engine::Log::Error("{}: the perspective item has no ActionItem", clone.GetName());
+        Engine::World::Current().DestroyImmediate(clone);
+        return nullptr;
+    }
+    return &clone;
+}
+
+void CharacterItemHandler::Park(Engine::SceneObject& clone, const Engine::SceneObject* prototype)
+{
+    clone.GetTransform().SetParent(&ParkTransform(), false);
+    m_parked.push_back({prototype, &clone});
+}
+
+Engine::Transform& CharacterItemHandler::ParkTransform()
+{
+    if (!m_park.Get()) {
+        Engine::SceneObject& park = Engine::World::Current().CreateObject("Parked Items", &GetTransform());
+        park.SetActive(false);
+        m_park = &park;
+    }
+    return m_park->GetTransform();
 }
 
 void CharacterItemHandler::DropItem(int slotId)

@@ -1,10 +1,13 @@
 #pragma once
-// CharacterItemHandler: what the character holds in its two hand slots. Equipping clones the
-// item model's perspective item template, hangs the clone on the slot of the current
-// perspective (the skin's slots in third person, the first-person arms' in first person) and
-// equips the clone's action items; unequipping puts them away and destroys the clone. The
-// inventory stack stays in the inventory either way.
+// CharacterItemHandler: what the character holds in its two hand slots. Equipping hangs a
+// clone of the item model's perspective item template on the slot of the current perspective
+// (the skin's slots in third person, the first-person arms' in first person) and equips the
+// clone's action items; unequipping puts them away and parks the clone, inactive, under the
+// handler's "Parked Items" object, so that the next equip of that model takes it back instead
+// of cloning again (each action item puts itself back to a fresh state on Equip). The inventory
+// stack stays in the inventory either way.
 //
+//   handler->PrepareItem(*rifleModel);                     // at match start: parks a clone
 //   handler->EquipItem(stack, stack->Model()->SlotId());   // puts away whatever is held first
 //   handler->UnequipItem(0, false, false);                 // false while the item refuses
 //
@@ -21,6 +24,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Controller::Character {
 class BaseCharacter;
@@ -38,14 +43,18 @@ class ItemSlot;
 class CharacterItemHandler : public Engine::Component {
 public:
     static constexpr int SlotCount = 2;
+    static constexpr int ParkedReserve = 8;   // parked clones kept without growing the list
 
     float m_EquipDelay = 0.35f;   // least time between two successful equips, seconds
 
     struct HeldItem {
         std::shared_ptr<Item> item;
         Engine::Ref<ActionItem> actionItem;   // the first action item of the clone
+        const Engine::SceneObject* prototype = nullptr;   // the template it was cloned from
     };
-    const std::map<int, HeldItem>& Items() const { return m_items; }
+    // By slot id, ascending; at most SlotCount entries (kept in place: no allocation on equip).
+    using HeldItems = std::vector<std::pair<int, HeldItem>>;
+    const HeldItems& Items() const { return m_items; }
     // The first action item held in the slot, or null.
     ActionItem* HeldActionItem(int slotId) const;
     bool IsFirstPerson() const { return m_isFirstPerson; }
@@ -60,6 +69,13 @@ public:
     Engine::Transform* GetSpawnParent(int slotId, const ItemModel* itemModel) const;
     // Where a firearm parks a detached magazine: that slot in the current perspective.
     Engine::Transform* GetClipReloadParent(int slotId) const;
+    // Clones the model's perspective item now and parks it, so that its first equip makes
+    // nothing (a match prepares the weapons it may draw before its first round). Does nothing
+    // when a clone of that template is parked or held already, or the model has none.
+    void PrepareItem(const ItemModel& model);
+    // At match start: PrepareItem for every model in the character's inventory.
+    void PrepareInventory();
+    int ParkedCount() const { return static_cast<int>(m_parked.size()); }
     // Dropping items is not part of this game: logs an error.
     void DropItem(int slotId);
 
@@ -73,10 +89,25 @@ private:
     using SlotMap = std::map<int, Engine::Ref<ItemSlot>>;
     const SlotMap& Slots() const { return m_isFirstPerson ? m_firstPersonSlots : m_thirdPersonSlots; }
     ItemSlot* FindSlot(int slotId) const;
+    HeldItems::iterator FindHeld(int slotId);
+    HeldItems::const_iterator FindHeld(int slotId) const;
+    // A parked clone of `prototype` taken out of the park, else a new clone; null only when
+    // the clone has no ActionItem (it is then destroyed).
+    Engine::SceneObject* TakeClone(const Engine::SceneObject& prototype);
+    void Park(Engine::SceneObject& clone, const Engine::SceneObject* prototype);
+    Engine::Transform& ParkTransform();
+
+    struct ParkedClone {
+        const Engine::SceneObject* prototype = nullptr;
+        Engine::Ref<Engine::SceneObject> clone;
+    };
 
     Engine::Ref<Character::BaseCharacter> m_character;
     Engine::Ref<FirstPersonObjects> m_firstPersonObjects;
-    std::map<int, HeldItem> m_items;
+    HeldItems m_items;
+    std::vector<ParkedClone> m_parked;
+    Engine::Ref<Engine::SceneObject> m_park;
+    std::vector<ActionItem*> m_actionScratch;   // an equip's or unequip's action items
     SlotMap m_thirdPersonSlots;
     SlotMap m_firstPersonSlots;
     double m_lastEquipTime = 0.0;

@@ -89,10 +89,16 @@ bool Use::CanStartAbility()
     return canUse;
 }
 
+Items::UsableItem* Use::HeldUsable(const Engine::Ref<Items::UsableItem>& entry)
+{
+    Items::UsableItem* item = entry.Get();
+    return item && item->IsEquipped() ? item : nullptr;
+}
+
 void Use::TryItemUse()
 {
     for (const Engine::Ref<Items::UsableItem>& entry : m_usableItems) {
-        if (Items::UsableItem* item = entry.Get(); item && item->CanUse()) {
+        if (Items::UsableItem* item = HeldUsable(entry); item && item->CanUse()) {
             item->Use();
         }
     }
@@ -101,7 +107,7 @@ void Use::TryItemUse()
 void Use::OnAbilityStopped()
 {
     for (const Engine::Ref<Items::UsableItem>& entry : m_usableItems) {
-        if (Items::UsableItem* item = entry.Get()) {
+        if (Items::UsableItem* item = HeldUsable(entry)) {
             item->StopUse();
         }
     }
@@ -117,7 +123,7 @@ void Use::LateUpdate()
 bool Use::CanStopAbility()
 {
     for (const Engine::Ref<Items::UsableItem>& entry : m_usableItems) {
-        if (const Items::UsableItem* item = entry.Get(); item && item->IsInUse()) {
+        if (const Items::UsableItem* item = HeldUsable(entry); item && item->IsInUse()) {
             return false;
         }
     }
@@ -152,7 +158,15 @@ void AutoShooting::Update()
 
 // --- Reload ---------------------------------------------------------------------------------------
 
-Items::IReloadable* Reload::Entry::Get() const { return dynamic_cast<Items::IReloadable*>(component.Get()); }
+Items::IReloadable* Reload::Entry::Get() const
+{
+    // A weapon put away (parked by the item handler) is out of the reload as a destroyed one.
+    const auto* action = dynamic_cast<const Items::ActionItem*>(component.Get());
+    if (action && !action->IsEquipped()) {
+        return nullptr;
+    }
+    return dynamic_cast<Items::IReloadable*>(component.Get());
+}
 
 bool Reload::Contains(const Items::IReloadable* reloadable) const
 {
@@ -192,7 +206,7 @@ bool Reload::CanStartAbility()
 bool Reload::CanStopAbility()
 {
     for (const Entry& e : m_items) {
-        if (e.component.Get()) {
+        if (e.Get()) {
             return false;
         }
     }
@@ -260,7 +274,8 @@ void Reload::OnDestroy()
 
 void Reload::OnItemReloadComplete(bool success)
 {
-    std::vector<Entry> again;
+    std::vector<Entry>& again = m_again;
+    again.clear();
     for (const Entry& e : m_items) {
         if (Items::IReloadable* item = e.Get()) {
             item->OnItemReloadComplete(success);
@@ -271,7 +286,7 @@ void Reload::OnItemReloadComplete(bool success)
     }
     m_items.clear();
     StopAbility();
-    m_items = std::move(again);
+    m_items.swap(again);   // both lists keep their capacity
     if (!m_items.empty()) {
         StartAbility();
     }

@@ -57,9 +57,11 @@ public:
     // False when a held usable item is in use and refuses to stop.
     bool CanStopUse() const;
     // Entry 0: the item found by the last start check.
-    Items::UsableItem* UsableItemAt(int index) const { return m_usableItems[static_cast<std::size_t>(index)].Get(); }
+    Items::UsableItem* UsableItemAt(int index) const { return HeldUsable(m_usableItems[static_cast<std::size_t>(index)]); }
 
 private:
+    // The kept item while it is still held (a put-away clone is parked, not destroyed).
+    static Items::UsableItem* HeldUsable(const Engine::Ref<Items::UsableItem>& entry);
     std::array<Engine::Ref<Items::UsableItem>, 2> m_usableItems;
 };
 
@@ -110,6 +112,7 @@ private:
     void CancelTimer();
 
     std::vector<Entry> m_items;
+    std::vector<Entry> m_again;   // OnItemReloadComplete's scratch: the items that reload again
     Corekit::ScheduledEvent m_timer;
     Corekit::Subscriptions m_tryReload;
     Corekit::Subscriptions m_reloadComplete;

@@ -71,6 +71,7 @@ void ShootableWeaponModel::Validate(std::vector<std::string>& problems) const
 
 void ShootableWeapon::Equip(BaseCharacter& character, std::shared_ptr<Item> item, const ItemModel* model)
 {
+    ResetShotState();
     Weapon::Equip(character, std::move(item), model);
     m_model = dynamic_cast<const ShootableWeaponModel*>(model);
     m_damageProcessor = character.GetSceneObject().GetComponent<Character::CharacterDamageProcessor>();
@@ -100,6 +101,24 @@ void ShootableWeapon::Unequip()
     m_clipEvents.Clear();
 }
 
+void ShootableWeapon::ResetShotState()
+{
+    // A parked clone comes back as a new one would: nothing from its last holder may fire.
+    CancelReset();
+    if (m_shotFinishedEvent.IsPending()) {
+        Corekit::Scheduler::Cancel(m_shotFinishedEvent);
+    }
+    m_shotFinishedEvent = {};
+    m_isFiring = false;
+    m_isReloading = false;
+    m_reloadAmount = 0;
+    m_clipRemaining = 0;
+    m_lastFireTime = 0.0;
+    if (m_Properties.m_ReloadableClip.Get()) {
+        DetachAttachClip(false);
+    }
+}
+
 void ShootableWeapon::OnDestroy()
 {
     CancelReset();
@@ -109,7 +128,7 @@ void ShootableWeapon::OnDestroy()
 
 bool ShootableWeapon::CanUse() const
 {
-    if (m_isFiring || m_isReloading || !m_model) {
+    if (m_isFiring || m_isReloading || !m_model || !IsEquipped()) {
         return false;
     }
     return Engine::Time::Now() - m_lastFireTime >= m_model->FireRate();
@@ -260,7 +279,7 @@ void ShootableWeapon::StopUse()
         monitor->SetSlotItemSubstateParameter(m_model->SlotId(), 0);
     }
     const Engine::Ref<ShootableWeapon> self(this);
-    Corekit::Scheduler::SkipFrame([self] {
+    m_shotFinishedEvent = Corekit::Scheduler::SkipFrame([self] {
         if (ShootableWeapon* weapon = self.Get()) {
             weapon->OnShotFinished();
         }
@@ -275,6 +294,7 @@ void ShootableWeapon::StopUse()
 
 void ShootableWeapon::OnShotFinished()
 {
+    m_shotFinishedEvent = {};
     m_isFiring = false;
     if (m_clipRemaining <= 0 && IsEquipped()) {
         RequestReload(false);

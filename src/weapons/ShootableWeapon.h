@@ -14,6 +14,8 @@
 // the pending rounds, OnItemReloadComplete ends it.
 //
 // No allocation per shot: the hits go into a fixed buffer and are walked by in-place selection.
+// Equip starts from a weapon never fired (not firing or reloading, no pending shot end, the
+// magazine on the weapon), so a clone the item handler parked and equips again behaves as new.
 #include "src/weapons/IReloadable.h"
 #include "src/weapons/UsableItem.h"
 #include "src/core/Scheduler.h"
@@ -53,6 +55,8 @@ class Weapon : public UsableItem {};
 class ShootableWeapon : public Weapon, public IReloadable {
 public:
     static constexpr int MaxHitscanCollisionCount = 10;
+
+    ShootableWeapon() { m_clipEvents.Reserve(2); }
 
     ShootableWeaponProperties m_Properties;
 
@@ -103,6 +107,8 @@ private:
     void OnResetFire();
     void SetHandsIK(bool enabled) const;
     void CancelReset();
+    // The state of a weapon never fired, taken on each equip (a reused clone keeps its fields).
+    void ResetShotState();
     int ReserveCount() const;
 
     const ShootableWeaponModel* m_model = nullptr;
@@ -113,6 +119,7 @@ private:
     bool m_isReloading = false;
     double m_lastFireTime = 0.0;
     Corekit::ScheduledEvent m_resetEvent;
+    Corekit::ScheduledEvent m_shotFinishedEvent;
     std::array<Engine::RaycastHit, MaxHitscanCollisionCount> m_hits{};
     Corekit::Subscriptions m_clipEvents;
 };

@@ -10,6 +10,7 @@ namespace Controller::Items {
 
 void UsableItem::Equip(Character::BaseCharacter& character, std::shared_ptr<Item> item, const ItemModel* model)
 {
+    m_UseCompleteEvent.CancelWaitForEvent();   // a reused clone starts with no use pending
     ActionItem::Equip(character, std::move(item), model);
     Connect(true);
 }

@@ -16,7 +16,13 @@ class UsableItem : public ActionItem {
 public:
     Character::AnimationEventTrigger m_UseCompleteEvent;
 
-    UsableItem() { m_UseCompleteEvent.m_Duration = 0.2f; }
+    // The subscriptions of an equip are reserved with the clone (parked clones are equipped
+    // in play, where nothing should allocate).
+    UsableItem()
+    {
+        m_UseCompleteEvent.m_Duration = 0.2f;
+        m_animationEvents.Reserve(2);
+    }
 
     virtual bool IsInUse() const { return false; }
     // Starts the use-complete wait (a wait already running is kept).

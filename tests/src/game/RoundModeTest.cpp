@@ -365,3 +365,28 @@ TEST_F(RoundModeTest, DataOfAnotherKindCannotStartAMatch)
     EXPECT_EQ(lone.GetScore(nullptr), -1);
     EXPECT_EQ(capture.Count("cannot start a match"), 1u);
 }
+
+TEST_F(RoundModeTest, ARoundNobodyHoldsIsReusedAsNewAndOneStillHeldIsNot)
+{
+    StartMatch();
+    PlayRoundWonBy(theirs);   // round 1: lost, with its pause
+    std::shared_ptr<Round> kept = round;   // as a HUD that still shows round 1
+    PlayRoundWonBy(mine);     // round 2
+    const Round* second = round.get();
+    PlayRoundWonBy(mine);     // round 3: round 1 is still held, round 2 was the last
+    EXPECT_NE(round.get(), kept.get()) << "a round still held is not handed out again";
+    EXPECT_NE(round.get(), second);
+    const Round* first = kept.get();
+    kept.reset();
+    round.reset();
+    Equip();                  // round 4
+    ASSERT_TRUE(round);
+    EXPECT_EQ(round.get(), first) << "a kept round nobody holds is reused";
+    EXPECT_EQ(round->Index, 4);
+    EXPECT_EQ(round->Result, GameFinish::None);
+    // Only this round's own countdown listener: the time out ends it as a draw, once.
+    CountdownEnds();
+    EXPECT_EQ(round->Result, GameFinish::Draw);
+    EXPECT_EQ(mode->GetScore(mine), 3);
+    EXPECT_EQ(mode->GetScore(theirs), 2);
+}

@@ -194,7 +194,67 @@ TEST_F(WeaponsTest, UnequipRaisesEquippedThenUnequippedWhileTheSlotStillHoldsIt)
     EXPECT_EQ(seen, (std::vector<std::string>{"+0 held", "-0 held"}));
     const Engine::Ref<Engine::SceneObject> ref(&clone);
     StepFrames(1);
-    EXPECT_EQ(ref.Get(), nullptr) << "the clone is destroyed";
+    ASSERT_NE(ref.Get(), nullptr) << "the clone is parked, not destroyed";
+    EXPECT_FALSE(clone.IsActiveInHierarchy());
+    EXPECT_TRUE(clone.GetTransform().IsChildOf(shooter->GetTransform()));
+    EXPECT_EQ(handler->ParkedCount(), 1);
+}
+
+TEST_F(WeaponsTest, AParkedWeaponComesBackAsNewAndIsTheOnlyCloneOfItsModel)
+{
+    // Put away mid-shot (its end still waiting a frame), the magazine in the other hand, and
+    // drawn again in the same frame: everything a parked weapon could carry over.
+    ShootableWeapon& used = Draw("Weapons/Rifle", 1);
+    ShootableWeapon* const first = &used;
+    StepFrames(30);   // past the equip delay
+    used.Use();
+    used.StopUse();
+    ASSERT_TRUE(used.IsFiring());
+    Engine::Transform* magazine = used.m_Properties.m_ReloadableClip.Get();
+    ASSERT_NE(magazine, nullptr);
+    const Engine::Transform* magazineParent = magazine->GetParent();
+    used.DetachAttachClip(true);
+    ASSERT_TRUE(handler->UnequipItem(0, true, false));
+    EXPECT_FALSE(used.CanUse()) << "a parked weapon never fires";
+
+    ShootableWeapon& again = Equip("Weapons/Rifle");
+    EXPECT_EQ(&again, first) << "the parked clone is reused";
+    EXPECT_EQ(handler->ParkedCount(), 0);
+    EXPECT_TRUE(again.GetSceneObject().IsActiveInHierarchy());
+    EXPECT_FALSE(again.IsFiring());
+    EXPECT_FALSE(again.IsReloading());
+    EXPECT_EQ(again.ClipRemaining(), 30) << "an emptied stack is drawn full";
+    EXPECT_EQ(magazine->GetParent(), magazineParent) << "the magazine is back on the weapon";
+    EXPECT_TRUE(again.CanUse()) << "no wait left from the last holder's shot";
+    again.Use();
+    StepFrames(2);
+    EXPECT_TRUE(again.IsFiring()) << "the old shot's end does not end the new one";
+    EXPECT_EQ(again.ClipRemaining(), 29);
+
+    // Another model is cloned beside it; the rifle waits parked.
+    StepFrames(30);
+    ShootableWeapon& pistol = Equip("Weapons/Pistol");
+    EXPECT_NE(&pistol, first);
+    EXPECT_EQ(handler->ParkedCount(), 1);
+    StepFrames(30);
+    EXPECT_EQ(&Equip("Weapons/Rifle"), first);
+}
+
+TEST_F(WeaponsTest, APreparedWeaponIsTheOneEquippedAndSitsOnItsSlotAsAFreshClone)
+{
+    const auto* rifle = Engine::AssetStore::Main().Load<ItemModel>("Weapons/Rifle");
+    handler->PrepareItem(*rifle);
+    handler->PrepareItem(*rifle);
+    EXPECT_EQ(handler->ParkedCount(), 1) << "one clone per model";
+    ShootableWeapon& held = Equip("Weapons/Rifle");
+    EXPECT_EQ(handler->ParkedCount(), 0) << "the prepared clone is taken, none is made";
+    handler->PrepareItem(*rifle);
+    EXPECT_EQ(handler->ParkedCount(), 0) << "a held model is prepared already";
+    // Its components are created on the slot, after the handler read its placement.
+    const PerspectiveItem* perspective = held.GetPerspectiveItem();
+    ASSERT_NE(perspective, nullptr);
+    EXPECT_EQ(held.GetTransform().GetLocalPosition(), perspective->SpawnData().m_LocalSpawnPosition);
+    EXPECT_EQ(held.GetTransform().GetParent(), handler->GetSpawnParent(0, rifle));
 }
 
 TEST_F(WeaponsTest, PerspectiveSwitchMovesHeldItemsBetweenSkinAndArms)
