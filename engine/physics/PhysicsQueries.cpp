@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/Backend.h"
+#include "engine/physics/detail/BoxSweep.h"
 #include "engine/physics/detail/Shapes.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -359,7 +360,7 @@ bool Sweep(Backend& be, const btConvexShape& shape, const btQuaternion& rotation
     const btTransform to(rotation, ToBt(start + dir * length));
     ClosestSweep callback;
     callback.filter = filter;
-    be.world.convexSweepTest(&shape, from, to, callback);
+    SweepTest(be.world, shape, from, to, callback);
     if (!callback.best) {
         return false;
     }
