@@ -13,6 +13,9 @@ namespace {
 // Bullet's conservative advancement stops once the gap is below this, or after this many steps.
 constexpr btScalar StopGap = 0.001f;
 constexpr int MaxSteps = 64;
+// Paths up to this long find their candidates by the bounds of the whole path, which is cheaper
+// per tree node than Bullet's ray walk and, for a short path, visits about as many.
+constexpr btScalar ShortPath = 2.0f;
 
 // The closest points of a core and a box centred on the origin, in the box's frame.
 struct Gap {
@@ -111,6 +114,38 @@ struct ChildResult final : btCollisionWorld::ConvexResultCallback {
     int child;
 };
 
+// Calls visit(leaf) for the leaves of a tree that meet `bounds`, in the order of Bullet's own
+// walks (last pushed, first visited).
+template <typename Visit>
+void ForEachLeaf(const btDbvt& tree, const btDbvtVolume& bounds, Visit&& visit)
+{
+    std::array<const btDbvtNode*, 128> stack{};
+    std::size_t size = 0;
+    if (tree.m_root) {
+        stack[size++] = tree.m_root;
+    }
+    while (size > 0) {
+        const btDbvtNode* node = stack[--size];
+        if (!Intersect(node->volume, bounds)) {
+            continue;
+        }
+        if (!node->isinternal()) {
+            visit(node);
+        } else if (size + 2 <= stack.size()) {
+            stack[size++] = node->childs[0];
+            stack[size++] = node->childs[1];
+        } else {
+            // Deeper than the stack: Bullet's own walk below this node.
+            struct Leaves final : btDbvt::ICollide {
+                explicit Leaves(Visit& v) : visit(v) {}
+                void Process(const btDbvtNode* leaf) override { visit(leaf); }
+                Visit& visit;
+            } leaves(visit);
+            tree.collideTV(node, bounds, leaves);
+        }
+    }
+}
+
 class SweepWalker final : public btBroadphaseRayCallback {
 public:
     SweepWalker(const btConvexShape& shape, const SweepCore& core, const btTransform& from, const btTransform& to,
@@ -194,46 +229,8 @@ private:
         m_shape.getAabb(inverse * m_to, toMin, toMax);
         min.setMin(toMin);
         max.setMax(toMax);
-        const btDbvtVolume bounds = btDbvtVolume::FromMM(min, max);
-        std::array<const btDbvtNode*, 128> stack{};
-        std::size_t size = 0;
-        if (tree->m_root) {
-            stack[size++] = tree->m_root;
-        }
-        while (size > 0) {
-            const btDbvtNode* node = stack[--size];
-            if (!Intersect(node->volume, bounds)) {
-                continue;
-            }
-            if (!node->isinternal()) {
-                Child(object, parent, compound, pose, node->dataAsInt);
-            } else if (size + 2 <= stack.size()) {
-                stack[size++] = node->childs[0];
-                stack[size++] = node->childs[1];
-            } else {
-                Deep(object, parent, compound, pose, *tree, node, bounds);
-            }
-        }
-    }
-
-    // A tree deeper than the stack: Bullet's own walk from there on.
-    void Deep(const btCollisionObject* object, const btCollisionObjectWrapper& parent, const btCompoundShape& compound,
-              const btTransform& pose, const btDbvt& tree, const btDbvtNode* node, const btDbvtVolume& bounds)
-    {
-        struct Leaves final : btDbvt::ICollide {
-            Leaves(SweepWalker& w, const btCollisionObject* o, const btCollisionObjectWrapper& p, const btCompoundShape& c,
-                   const btTransform& t)
-                : walker(w), object(o), parent(p), compound(c), pose(t)
-            {
-            }
-            void Process(const btDbvtNode* leaf) override { walker.Child(object, parent, compound, pose, leaf->dataAsInt); }
-            SweepWalker& walker;
-            const btCollisionObject* object;
-            const btCollisionObjectWrapper& parent;
-            const btCompoundShape& compound;
-            const btTransform& pose;
-        } leaves(*this, object, parent, compound, pose);
-        tree.collideTV(node, bounds, leaves);
+        ForEachLeaf(*tree, btDbvtVolume::FromMM(min, max),
+                    [&](const btDbvtNode* leaf) { Child(object, parent, compound, pose, leaf->dataAsInt); });
     }
 
     const btConvexShape& m_shape;
@@ -242,6 +239,74 @@ private:
     const btTransform& m_to;
     btVector3 m_motion;
     btCollisionWorld::ConvexResultCallback& m_callback;
+};
+
+bool AllBoxes(const btCompoundShape& compound)
+{
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        if (compound.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Touches(const btVector3& center, btScalar radius, const btBoxShape& box, const btTransform& pose)
+{
+    const btVector3 local = pose.invXform(center);
+    const btScalar reach = radius + box.getMargin();
+    return (local - Clamp(local, box.getHalfExtentsWithoutMargin())).length2() <= reach * reach;
+}
+
+class ContactWalker final : public btBroadphaseAabbCallback {
+public:
+    ContactWalker(btCollisionWorld& world, btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback,
+                  BoxContacts& boxes)
+        : m_world(world), m_probe(probe), m_callback(callback), m_boxes(boxes),
+          m_center(probe.getWorldTransform().getOrigin()),
+          m_radius(static_cast<const btSphereShape*>(probe.getCollisionShape())->getRadius())
+    {
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object == &m_probe || !m_callback.needsCollision(object->getBroadphaseHandle())) {
+            return true;
+        }
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (Touches(m_center, m_radius, *static_cast<const btBoxShape*>(shape), pose)) {
+                m_boxes.Touch(*object, -1);
+            }
+            return true;
+        }
+        const auto* compound = shape->isCompound() ? static_cast<const btCompoundShape*>(shape) : nullptr;
+        if (!compound || !compound->getDynamicAabbTree() || !AllBoxes(*compound)) {
+            m_world.contactPairTest(&m_probe, object, m_callback);
+            return true;
+        }
+        btVector3 min;
+        btVector3 max;
+        m_probe.getCollisionShape()->getAabb(pose.inverse() * m_probe.getWorldTransform(), min, max);
+        ForEachLeaf(*compound->getDynamicAabbTree(), btDbvtVolume::FromMM(min, max), [&](const btDbvtNode* leaf) {
+            const int child = leaf->dataAsInt;
+            if (Touches(m_center, m_radius, *static_cast<const btBoxShape*>(compound->getChildShape(child)),
+                        pose * compound->getChildTransform(child))) {
+                m_boxes.Touch(*object, child);
+            }
+        });
+        return true;
+    }
+
+private:
+    btCollisionWorld& m_world;
+    btCollisionObject& m_probe;
+    btCollisionWorld::ContactResultCallback& m_callback;
+    BoxContacts& m_boxes;
+    btVector3 m_center;
+    btScalar m_radius;
 };
 
 } // namespace
@@ -303,8 +368,25 @@ bool DepthInBox(const SweepCore& core, const btBoxShape& box, const btTransform&
     return true;
 }
 
-void SweepTest(btCollisionWorld& world, const btConvexShape& shape, const btTransform& from, const btTransform& to,
-               btCollisionWorld::ConvexResultCallback& callback)
+void ForEachProxy(btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to, const btVector3& min,
+                  const btVector3& max, btBroadphaseRayCallback& callback)
+{
+    if ((to - from).length2() > ShortPath * ShortPath) {
+        broadphase.rayTest(from, to, callback, min, max);
+        return;
+    }
+    btVector3 low = from + min;
+    btVector3 high = from + max;
+    low.setMin(to + min);
+    high.setMax(to + max);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+    for (const btDbvt& set : broadphase.m_sets) {   // moving proxies first, then the fixed ones, as Bullet does
+        ForEachLeaf(set, bounds, [&](const btDbvtNode* leaf) { callback.process(static_cast<const btBroadphaseProxy*>(leaf->data)); });
+    }
+}
+
+void SweepTest(btCollisionWorld& world, btDbvtBroadphase& broadphase, const btConvexShape& shape, const btTransform& from,
+               const btTransform& to, btCollisionWorld::ConvexResultCallback& callback)
 {
     SweepCore core;
     core.margin = shape.getMargin();
@@ -330,7 +412,17 @@ void SweepTest(btCollisionWorld& world, const btConvexShape& shape, const btTran
     btVector3 max;
     shape.calculateTemporalAabb(rotation, btVector3(0, 0, 0), angular, 1, min, max);
     SweepWalker walker(shape, core, from, to, callback);
-    world.getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), walker, min, max);
+    ForEachProxy(broadphase, from.getOrigin(), to.getOrigin(), min, max, walker);
+}
+
+void SphereContactTest(btCollisionWorld& world, btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback,
+                       BoxContacts& boxes)
+{
+    btVector3 min;
+    btVector3 max;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), min, max);
+    ContactWalker walker(world, probe, callback, boxes);
+    world.getBroadphase()->aabbTest(min, max, walker);
 }
 
 } // namespace Engine::PhysicsDetail

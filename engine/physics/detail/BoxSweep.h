@@ -37,9 +37,27 @@ bool CastAgainstBox(const SweepCore& core, const btVector3& motion, const btBoxS
 // overlap: then only a general solver (EPA) finds the shortest way out.
 bool DepthInBox(const SweepCore& core, const btBoxShape& box, const btTransform& pose, btVector3& normal, btScalar& depth);
 
+// The broadphase proxies a shape whose bounds are [min, max] about a point meets on its way from
+// `from` to `to` (zero bounds: a ray), handed to callback.process in the order of Bullet's ray
+// walk (btDbvtBroadphase::rayTest, which long paths still use). A short path may hand over a few
+// proxies more, whose bounds meet the path's bounds but not the path.
+void ForEachProxy(btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to, const btVector3& min,
+                  const btVector3& max, btBroadphaseRayCallback& callback);
+
 // btCollisionWorld::convexSweepTest of a sphere or capsule (no rotation along the way), with
 // every box (an object's own shape or a compound's child) answered by CastAgainstBox.
-void SweepTest(btCollisionWorld& world, const btConvexShape& shape, const btTransform& from, const btTransform& to,
-               btCollisionWorld::ConvexResultCallback& callback);
+void SweepTest(btCollisionWorld& world, btDbvtBroadphase& broadphase, const btConvexShape& shape, const btTransform& from,
+               const btTransform& to, btCollisionWorld::ConvexResultCallback& callback);
+
+// btCollisionWorld::contactTest of a sphere `probe` (an object outside the world): the boxes it
+// touches, their margin included, go to Touch in the order Bullet would report them; every
+// other candidate object goes to Bullet's contactPairTest into `callback`.
+class BoxContacts {
+public:
+    virtual ~BoxContacts() = default;
+    virtual void Touch(const btCollisionObject& object, int child) = 0;   // child -1: the object's own box
+};
+void SphereContactTest(btCollisionWorld& world, btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback,
+                       BoxContacts& boxes);
 
 } // namespace Engine::PhysicsDetail
