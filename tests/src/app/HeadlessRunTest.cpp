@@ -193,9 +193,7 @@ TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
     }
     ASSERT_GE(starts.size(), 5u);
     ASSERT_EQ(ends.size(), starts.size() - 1);   // the deciding round raises OnGameFinished instead
-    // One seeded match is one sample of a fight that float noise in any query steers elsewhere:
-    // a quarter failed on three seeds of nine before the box sweeps came in.
-    EXPECT_LE(timeOuts * 3, static_cast<int>(ends.size())) << "at most a third of the rounds time out";
+    EXPECT_LE(timeOuts * 4, static_cast<int>(ends.size())) << "at most a quarter of the rounds time out";
     for (std::size_t i = 0; i < ends.size(); ++i) {
         EXPECT_LT(ends[i] - starts[i], 30.5) << "round " << i + 1;
     }
