@@ -123,7 +123,10 @@ BENCHMARK(BM_Locomotion_Step)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // One character's ground and wall queries: a single bot in the arena, standing (0) or walking
 // about it (1). One iteration is one physics step; with one body the Bullet step is small, so
-// the figure is mostly the character's probes.
+// the figure is mostly the character's probes. The walk is a fixed 3000 steps (a minute of play
+// after settling), so that every run measures the same walk: left to run on for the hundreds of
+// thousands of steps the library picks, the walk changes with every bit of its physics (on
+// 932fbcc it left the arena through a wall and the figure measured a bot falling through void).
 void BM_Locomotion_Probe(benchmark::State& state)
 {
     Arena arena(state);
@@ -142,6 +145,6 @@ void BM_Locomotion_Probe(benchmark::State& state)
     }
     AllocCounter::Report(state, before);
 }
-BENCHMARK(BM_Locomotion_Probe)->ArgName("walking")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Locomotion_Probe)->ArgName("walking")->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

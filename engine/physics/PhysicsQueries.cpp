@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/Backend.h"
+#include "engine/physics/detail/BoxSweep.h"
 #include "engine/physics/detail/Shapes.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -250,7 +251,7 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     }
 };
 
-struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
+struct OverlapCollector final : btCollisionWorld::ContactResultCallback, BoxContacts {
     QueryFilter filter;
     const btCollisionObject* query = nullptr;
     std::span<Collider*> out;
@@ -269,15 +270,25 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
         }
         const bool otherIs1 = wrap0->getCollisionObject() == query;
         const btCollisionObject* other = otherIs1 ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
-        ColliderProxy* proxy = filter.Accept(other, otherIs1 ? index1 : index0);
+        Add(other, otherIs1 ? index1 : index0);
+        return 0.0f;
+    }
+    void Touch(const btCollisionObject& object, int child) override
+    {
+        if (count < static_cast<int>(out.size())) {
+            Add(&object, child);
+        }
+    }
+    void Add(const btCollisionObject* other, int child)
+    {
+        ColliderProxy* proxy = filter.Accept(other, child);
         if (!proxy) {
-            return 0.0f;
+            return;
         }
         const auto used = out.first(static_cast<std::size_t>(count));
         if (std::find(used.begin(), used.end(), proxy->collider) == used.end()) {
             out[static_cast<std::size_t>(count++)] = proxy->collider;
         }
-        return 0.0f;
     }
 };
 
@@ -315,7 +326,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const QueryFilter filter{layerMask, HitsTriggers(triggers)};
     ClosestRay sink;
     RayWalker walker(from, to, filter, sink);
-    be.broadphase.rayTest(from, to, walker);
+    ForEachProxy(be.broadphase, from, to, btVector3(0, 0, 0), btVector3(0, 0, 0), walker);
     if (!sink.best) {
         return false;
     }
@@ -339,7 +350,7 @@ int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std
     sink.from = ToBt(origin);
     sink.to = ToBt(origin + direction / dirLength * sink.length);
     RayWalker walker(sink.from, sink.to, filter, sink);
-    be.broadphase.rayTest(sink.from, sink.to, walker);
+    ForEachProxy(be.broadphase, sink.from, sink.to, btVector3(0, 0, 0), btVector3(0, 0, 0), walker);
     return sink.count;
 }
 
@@ -359,7 +370,7 @@ bool Sweep(Backend& be, const btConvexShape& shape, const btQuaternion& rotation
     const btTransform to(rotation, ToBt(start + dir * length));
     ClosestSweep callback;
     callback.filter = filter;
-    be.world.convexSweepTest(&shape, from, to, callback);
+    SweepTest(be.world, be.broadphase, shape, from, to, callback);
     if (!callback.best) {
         return false;
     }
@@ -406,7 +417,7 @@ int PhysicsWorld::OverlapSphereNonAlloc(const Vec3& center, float radius, std::s
     callback.filter = {layerMask, HitsTriggers(triggers)};
     callback.query = &probe;
     callback.out = results;
-    m_backend->world.contactTest(&probe, callback);
+    SphereContactTest(m_backend->world, probe, callback, callback);
     return callback.count;
 }
 
@@ -421,6 +432,29 @@ bool PhysicsWorld::ComputePenetration(const Collider& a, const Vec3& posA, const
     InlineShape convexB(shapeB);
     const btTransform poseA = ShapePose(shapeA, posA, glm::normalize(rotA));
     const btTransform poseB = ShapePose(shapeB, posB, glm::normalize(rotB));
+    // A round shape and a box (a character's capsule and the scenery) in closed form while the
+    // cores are apart; EPA for the rest.
+    const bool aIsBox = shapeA.kind == ColliderShapeKind::Box;
+    if (aIsBox != (shapeB.kind == ColliderShapeKind::Box)) {
+        const ScaledShape& round = aIsBox ? shapeB : shapeA;
+        const btTransform& roundPose = aIsBox ? poseB : poseA;
+        SweepCore core;
+        core.margin = round.radius;
+        const btVector3 half = roundPose.getBasis().getColumn(1) * (round.kind == ColliderShapeKind::Capsule ? round.cylinder * 0.5f : 0.0f);
+        core.a = roundPose.getOrigin() + half;
+        core.b = roundPose.getOrigin() - half;
+        btVector3 outward;
+        btScalar depth = 0;
+        if (DepthInBox(core, *static_cast<btBoxShape*>((aIsBox ? convexA : convexB).Get()), aIsBox ? poseA : poseB,
+                       outward, depth)) {
+            if (depth <= 1e-6f) {
+                return false;
+            }
+            direction = FromBt(aIsBox ? -outward : outward);
+            distance = depth;
+            return true;
+        }
+    }
     btVector3 guess = poseB.getOrigin() - poseA.getOrigin();
     if (guess.fuzzyZero()) {
         guess.setValue(1.0f, 0.0f, 0.0f);

@@ -263,16 +263,15 @@ bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
     }
     const float r = capsule->GetRadius();
     const float probeRadius = r * (1.0f - r);
-    float length = capsule->GetHeight() * 0.5f + SkinWidth;
-    if (touchGround) {
-        length -= probeRadius;
-    }
+    const float length = capsule->GetHeight() * 0.5f + SkinWidth;
     // Every layer but the capsule's own: the probe starts inside the capsule, and Bullet would
     // measure that overlap in depth (tens of microseconds) only for the query to drop it.
     const std::uint32_t layers = Engine::LayerMask::All & ~Engine::LayerMask::Of(capsule->GetLayer());
     const SweepQuestion question{capsule->GetWorldCenter(), -capsule->GetTransform().Up(), probeRadius, length, layers};
-    auto& memo = touchGround ? m_probes.touching : m_probes.grounded;
-    return memo.Get(question, layers, [&] { return Sweep(question); }).hit;
+    const SweepAnswer& answer = m_probes.grounded.Get(question, layers, [&] { return Sweep(question); });
+    // The short probe is the long one cut short: the first thing it meets is the long one's,
+    // if that lies within its reach (the step asks both from the same place).
+    return answer.hit && (!touchGround || answer.info.distance <= length - probeRadius);
 }
 
 void CharacterLocomotion::UpdatePosition(bool isInputAllowed)

@@ -46,9 +46,10 @@
 //
 // Probes (all ignore triggers): the grounded probe hits every layer but the capsule's own (so
 // other characters on that layer do not ground it); the wall rays, the snapping probe and the
-// penetration pass hit only m_CollisionLayerMask. Per step: at most three rays, three sphere
-// casts, two overlaps with their penetration tests; no allocation. The sphere casts and the
-// penetration pass keep their last answers (ProbeMemo): a character at rest asks nothing new.
+// penetration pass hit only m_CollisionLayerMask. Per step: at most three rays, two sphere
+// casts (the short grounded probe is read off the long one), two overlaps with their
+// penetration tests; no allocation. The sphere casts and the penetration pass keep their last
+// answers (ProbeMemo): a character at rest asks nothing new.
 #include "src/character/locomotion/MovementType.h"
 #include "src/character/locomotion/ProbeMemo.h"
 #include "src/core/Subscriptions.h"
@@ -128,7 +129,7 @@ public:
     // Sets the body's position at once.
     void Teleport(const Engine::Vec3& position);
     // Sphere cast down from the capsule centre: height/2 + skin width long, or that minus the
-    // probe radius with touchGround (the probe that resets gravity).
+    // probe radius with touchGround (the probe that resets gravity, answered from the long one).
     virtual bool CheckIsGrounded(bool touchGround);
     virtual void UpdatePosition(bool isInputAllowed);
     virtual void UpdateRotation(bool isInputAllowed);

@@ -79,8 +79,7 @@ struct PenetrationQuestion {
 
 // The probes of one character's locomotion step.
 struct LocomotionProbes {
-    ProbeMemo<SweepQuestion, SweepAnswer> grounded;   // the long grounded probe
-    ProbeMemo<SweepQuestion, SweepAnswer> touching;   // the short one that resets gravity
+    ProbeMemo<SweepQuestion, SweepAnswer> grounded;   // the long grounded probe; the short one is read off it
     ProbeMemo<SweepQuestion, SweepAnswer> snapping;
     ProbeMemo<PenetrationQuestion, Engine::Vec3> penetration;
 };
