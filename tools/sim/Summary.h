@@ -21,11 +21,15 @@
 namespace Sim {
 
 // Counts of values in bins of one width from 0; the last bin also holds everything above it.
+// The sum is kept in millionths as a whole number, so that it does not depend on the order the
+// values came in (matches are added as their processes end).
 struct Histogram {
     double binWidth = 1.0;
     std::vector<std::uint64_t> counts;
     std::uint64_t total = 0;
-    double sum = 0.0;
+    std::int64_t sumMicro = 0;
+
+    double Sum() const { return double(sumMicro) / 1e6; }
 
     void Add(double value, std::size_t maxBins);
     void Merge(const Histogram& other);
@@ -47,15 +51,22 @@ struct MapPoint {
     auto operator<=>(const MapPoint&) const = default;
 };
 
+// A square of the map (x, z) where bots were found stuck, and in how many matches.
+struct StuckCell {
+    double x = 0.0, z = 0.0;   // the square's centre
+    std::uint64_t matches = 0;  // distinct seeds with a stuck bot in it
+    std::uint64_t stuck = 0;    // stuck bots found in it
+};
+
 struct Tally {
     std::uint64_t matches = 0;
     std::uint64_t undecided = 0;          // the process ended before the match was decided
     std::uint64_t draws = 0;
     std::map<std::string, std::uint64_t> wins;   // by team name
     std::uint64_t rounds = 0, eliminations = 0, timeOuts = 0;
-    Histogram roundLength{1.0, {}, 0, 0.0};        // seconds
-    Histogram firstSightToKill{0.25, {}, 0, 0.0};  // seconds
-    Histogram damagePerRound{25.0, {}, 0, 0.0};    // hit points
+    Histogram roundLength{1.0, {}, 0, 0};        // seconds
+    Histogram firstSightToKill{0.25, {}, 0, 0};  // seconds
+    Histogram damagePerRound{25.0, {}, 0, 0};    // hit points
     std::uint64_t damage = 0, friendlyFireDamage = 0;
     std::map<std::string, WeaponTally> weapons;
     std::vector<MapPoint> deaths;
@@ -64,6 +75,9 @@ struct Tally {
 
     void AddMatch(std::uint64_t seed, const nlohmann::json& match);
     void Merge(const Tally& other);
+    // The squares of `cellSize` metres that the stuck positions fall in, those found stuck in
+    // the most matches first.
+    std::vector<StuckCell> StuckCells(double cellSize) const;
     nlohmann::json ToJson() const;
     // Throws std::runtime_error naming the JSON pointer (below `pointer`) that does not fit.
     static Tally FromJson(const nlohmann::json& j, const std::string& pointer);
