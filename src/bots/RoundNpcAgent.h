@@ -38,6 +38,12 @@ namespace Controller::Bots {
 class BaseAI;
 class BotSkillProfile;
 
+struct SightEvents {
+    // Global: a bot saw an enemy it had not queued yet, or took one as its target (the one who
+    // saw, the one seen).
+    static constexpr Corekit::Event<Game::RoundCharacter*, Game::RoundCharacter*> OnEnemySighted{"OnEnemySighted"};
+};
+
 // One vision cone.
 class AgentViewZone : public Engine::Reflected {
 public:
