@@ -358,8 +358,10 @@ std::string BuildReport(const json& summary, const std::map<std::string, MapOutl
     out += "<h2>Failed match processes</h2>\n" + CrashList(summary);
     const json& memory = summary["peakMemoryKb"];
     out += fmt::format("<p>Peak memory of a match process: {:.1f} MiB at most, {:.1f} MiB on average (last tenth of the seeds "
-                       "against the first: {:.2f}). Allocations in steady play: {:.0f} per match on average, {} at most.</p>\n",
+                       "against the first: {:.2f}); of the simulator: {:.1f} MiB. Allocations in steady play: {:.0f} per match on "
+                       "average, {} at most.</p>\n",
                        Number(memory, "max") / 1024.0, Number(memory, "mean") / 1024.0, Number(memory, "growth"),
+                       Number(memory, "simulator") / 1024.0,
                        Number(summary["overall"]["allocationsSteadyPlay"], "mean"),
                        summary["overall"]["allocationsSteadyPlay"]["max"].get<std::uint64_t>());
     out += CheckScript;

@@ -451,6 +451,7 @@ bool Summary::Merge(const Summary& other, std::string& error)
     Append(m_seeds, other.m_seeds);
     Append(m_peakMemory, other.m_peakMemory);
     Append(m_failures, other.m_failures);
+    AddSimulatorPeak(other.m_simulatorPeakKb);
     m_overall.Merge(other.m_overall);
     for (const auto& [map, tally] : other.m_maps) {
         m_maps[map].Merge(tally);
@@ -534,7 +535,8 @@ json Summary::ToJson() const
             {"peakMemoryKb", {{"max", peak},
                               {"mean", memory.empty() ? 0.0 : double(sum) / double(memory.size())},
                               {"growth", first > 0.0 ? last / first : 0.0},
-                              {"bySeed", bySeed}}}};
+                              {"bySeed", bySeed},
+                              {"simulator", m_simulatorPeakKb}}}};
 }
 
 bool Summary::FromJson(const json& j, Summary& out, std::string& error)
@@ -562,9 +564,13 @@ bool Summary::FromJson(const json& j, Summary& out, std::string& error)
             s.m_failures.push_back({c.At("seed").Count(), c.At("kind").String(), static_cast<int>(c.At("code").Number()),
                                     c.At("reason").String()});
         }
-        const Reader bySeed = r.At("peakMemoryKb").At("bySeed");
+        const Reader memory = r.At("peakMemoryKb");
+        const Reader bySeed = memory.At("bySeed");
         for (std::size_t i = 0; i < bySeed.Size(json::value_t::array); ++i) {
             s.m_peakMemory.emplace_back(bySeed.At(i).At(0).Count(), bySeed.At(i).At(1).Count());
+        }
+        if (memory.Raw().contains("simulator")) {   // summaries of older simulators lack it
+            s.m_simulatorPeakKb = memory.At("simulator").Count();
         }
         out = std::move(s);
         return true;

@@ -12,6 +12,7 @@
 // are derived when the JSON is written. The fields are described in docs/simulator.md.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -97,6 +98,8 @@ public:
     // One finished match process: the first match of its result file, its peak memory.
     void AddMatch(std::uint64_t seed, const nlohmann::json& match, std::uint64_t peakMemoryKb);
     void AddFailure(const Failure& failure);
+    // The simulator's own peak resident memory (KiB); merged summaries keep the largest.
+    void AddSimulatorPeak(std::uint64_t kb) { m_simulatorPeakKb = std::max(m_simulatorPeakKb, kb); }
     // Adds another summary's seeds, tallies and failures. False with `error` set when they
     // share a seed (the same shard given twice) or were run with other options.
     bool Merge(const Summary& other, std::string& error);
@@ -119,6 +122,7 @@ private:
     std::vector<Failure> m_failures;
     std::vector<std::uint64_t> m_seeds;   // every seed tried, in order
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_peakMemory;   // seed, KiB
+    std::uint64_t m_simulatorPeakKb = 0;
 };
 
 } // namespace Sim

@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifndef FIVEFOLD_ASSETS_DIR
@@ -220,6 +221,10 @@ int Run(const Sim::SimOptions& o, const std::string& assets)
         [] { return g_stop.load(); });
     progress.Finish();
 
+    rusage self{};
+    if (::getrusage(RUSAGE_SELF, &self) == 0) {
+        summary.AddSimulatorPeak(static_cast<std::uint64_t>(self.ru_maxrss));   // KiB; its children are not in it
+    }
     const bool interrupted = g_stop.load();
     if (interrupted) {
         summary.options["interrupted"] = true;

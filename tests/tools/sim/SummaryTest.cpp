@@ -149,6 +149,7 @@ TEST(SimSummary, ShardsMergedGiveTheWholeAndReadBackUnchanged)
 {
     Sim::Summary whole = SummaryOf({1, 2, 3});
     whole.AddFailure({104, "exit", 4, "exit status 4"});
+    whole.AddSimulatorPeak(9000);   // the larger simulator's
     // Each shard goes through its file form, as fivefold-sim merge reads it.
     Sim::Summary merged;
     std::string error;
@@ -156,6 +157,7 @@ TEST(SimSummary, ShardsMergedGiveTheWholeAndReadBackUnchanged)
         if (merged.SeedsPlayed() == 1) {
             shard.AddFailure({104, "exit", 4, "exit status 4"});
         }
+        shard.AddSimulatorPeak(merged.SeedsPlayed() == 0 ? 9000 : 5000);
         Sim::Summary read;
         ASSERT_TRUE(Sim::Summary::FromJson(shard.ToJson(), read, error)) << error;
         ASSERT_TRUE(merged.Merge(read, error)) << error;
