@@ -39,8 +39,8 @@ class BaseAI;
 class BotSkillProfile;
 
 struct SightEvents {
-    // Global: a bot saw an enemy it had not queued yet, or took one as its target (the one who
-    // saw, the one seen).
+    // Global: a bot's scan queued an enemy anew, or the bot took as its target an enemy it had
+    // not queued (the one who saw, the one seen).
     static constexpr Corekit::Event<Game::RoundCharacter*, Game::RoundCharacter*> OnEnemySighted{"OnEnemySighted"};
 };
 
