@@ -3,6 +3,8 @@
 #include "StateSnapshot.h"
 
 #include "engine/core/Time.h"
+#include "src/bots/BotRecord.h"
+#include "src/bots/RoundNpcAgent.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/OutputFile.h"
@@ -42,6 +44,8 @@ constexpr std::size_t ReservedRounds = 64;
 constexpr std::size_t ReservedKills = 512;
 constexpr std::size_t ReservedWeapons = 16;
 constexpr std::size_t ReservedClips = 32;   // firearms in one round: two slots of ten fighters, and spares
+constexpr std::size_t ReservedSightings = 128;   // every ordered pair of ten fighters, and spares
+constexpr std::size_t ReservedStuck = 64;
 
 const Game::RoundMode* CurrentMode()
 {
@@ -158,6 +162,7 @@ MatchResultRecorder::MatchResultRecorder(std::uint64_t seed, const MatchAllocati
     : m_seed(seed), m_allocations(allocations)
 {
     m_clips.reserve(ReservedClips);
+    m_sightings.reserve(ReservedSightings);
     m_subscriptions.Add(Controller::Events::OnMatchStarted, Corekit::Bind<&MatchResultRecorder::OnMatchStarted>(this));
     m_subscriptions.Add(Controller::Events::OnCharactersSpawned, Corekit::Bind<&MatchResultRecorder::OnCharactersSpawned>(this));
     m_subscriptions.Add(Controller::RoundEvents::OnCharactersRespawned, Corekit::Bind<&MatchResultRecorder::OnCharactersSpawned>(this));
@@ -165,6 +170,8 @@ MatchResultRecorder::MatchResultRecorder(std::uint64_t seed, const MatchAllocati
     m_subscriptions.Add(Controller::RoundEvents::OnRoundEnded, Corekit::Bind<&MatchResultRecorder::OnRoundEnded>(this));
     m_subscriptions.Add(Controller::Events::OnGameFinished, Corekit::Bind<&MatchResultRecorder::OnGameFinished>(this));
     m_subscriptions.Add(Controller::CharacterEvents::OnCharacterDeathGlobal, Corekit::Bind<&MatchResultRecorder::OnDeath>(this));
+    m_subscriptions.Add(Controller::Bots::SightEvents::OnEnemySighted, Corekit::Bind<&MatchResultRecorder::OnSighted>(this));
+    m_subscriptions.Add(Controller::Bots::BotEvents::OnBotStuck, Corekit::Bind<&MatchResultRecorder::OnStuck>(this));
 }
 
 void MatchResultRecorder::OnMatchStarted()
@@ -180,14 +187,22 @@ void MatchResultRecorder::OnMatchStarted()
     match.rounds.reserve(ReservedRounds);
     match.kills.reserve(ReservedKills);
     match.weapons.reserve(ReservedWeapons);
+    match.firstSights.reserve(ReservedKills);
+    match.stuck.reserve(ReservedStuck);
     ReadScores(match);
     m_round.reset();
     m_clips.clear();
+    m_sightings.clear();
     m_characterSubscriptions.Clear();   // the characters of the last match are gone
     WatchCharacters();
 }
 
-void MatchResultRecorder::OnCharactersSpawned() { WatchCharacters(); }
+// Everyone is put back at a spawn point: every life starts again.
+void MatchResultRecorder::OnCharactersSpawned()
+{
+    m_sightings.clear();
+    WatchCharacters();
+}
 
 // The scoped events of every character of the match. Adding a held subscription again does
 // nothing, so this runs at every (re)spawn to catch characters created since.
@@ -238,6 +253,7 @@ void MatchResultRecorder::OnRoundStarted(const std::shared_ptr<Game::Round>& rou
     // Only this round's firearms are looked up from now on, which keeps the table within its
     // reserve; a firearm's first shot is still told by its firing flag.
     m_clips.clear();
+    m_sightings.clear();
     Match& match = m_matches.back();
     match.rounds.push_back({});
     match.rounds.back().index = round->Index;
@@ -352,6 +368,9 @@ void MatchResultRecorder::OnDeath(DamageData damage)
     if (kill.victimWeapon) {
         ++WeaponEntry(kill.victimWeapon).deaths;
     }
+    if (killer && victim) {
+        RecordFirstSight(match, killer->ActorId(), victim->ActorId(), now);
+    }
     if (m_round && m_eliminationTime < 0.0 && AnyTeamOut()) {
         m_eliminationTime = now;
     }
@@ -411,6 +430,41 @@ void MatchResultRecorder::OnItemRefresh(Controller::Items::ActionItem* item)
     }
 }
 
+void MatchResultRecorder::OnSighted(Game::RoundCharacter* seer, Game::RoundCharacter* seen)
+{
+    const BaseCharacter* a = seer ? seer->Character() : nullptr;
+    const BaseCharacter* b = seen ? seen->Character() : nullptr;
+    if (!a || !b || m_matches.empty()) {
+        return;
+    }
+    const int seerId = a->ActorId(), seenId = b->ActorId();
+    const auto known = std::find_if(m_sightings.begin(), m_sightings.end(),
+                                    [&](const Sighting& s) { return s.seer == seerId && s.seen == seenId; });
+    if (known == m_sightings.end()) {
+        m_sightings.push_back({seerId, seenId, Engine::Time::Now()});
+    }
+}
+
+// A kill the killer saw coming; then the victim's life is over, and what it saw or was seen by
+// with it.
+void MatchResultRecorder::RecordFirstSight(Match& match, int killer, int victim, double now)
+{
+    const auto seen = std::find_if(m_sightings.begin(), m_sightings.end(),
+                                   [&](const Sighting& s) { return s.seer == killer && s.seen == victim; });
+    if (seen != m_sightings.end()) {
+        match.firstSights.push_back({now - seen->time, killer, victim});
+    }
+    std::erase_if(m_sightings, [victim](const Sighting& s) { return s.seer == victim || s.seen == victim; });
+}
+
+void MatchResultRecorder::OnStuck(BaseCharacter* bot, Engine::Vec3 position)
+{
+    if (bot && !m_matches.empty()) {
+        Match& match = m_matches.back();
+        match.stuck.push_back({bot->ActorId(), position, Engine::Time::Now() - match.start});
+    }
+}
+
 json MatchResultRecorder::ToJson(const Match& m)
 {
     json teams = json::array();
@@ -461,6 +515,14 @@ json MatchResultRecorder::ToJson(const Match& m)
         weapons[w.model->Id()] = {{"shots", w.shots},   {"shotsHit", w.shotsHit}, {"rays", w.rays},    {"hits", w.hits},
                                   {"damage", w.damage}, {"kills", w.kills},       {"deaths", w.deaths}};
     }
+    json firstSights = json::array();
+    for (const FirstSight& f : m.firstSights) {
+        firstSights.push_back({{"seconds", f.seconds}, {"killer", f.killer}, {"victim", f.victim}});
+    }
+    json stuck = json::array();
+    for (const Stuck& s : m.stuck) {
+        stuck.push_back({{"actorId", s.actorId}, {"position", {s.position.x, s.position.y, s.position.z}}, {"time", s.time}});
+    }
     return {{"map", m.map.empty() ? json(nullptr) : json(m.map)},
             {"decided", m.decided},
             {"outcome", m.decided ? OutcomeName(m.outcome) : json(nullptr)},
@@ -473,9 +535,8 @@ json MatchResultRecorder::ToJson(const Match& m)
             {"damage", m.damage},
             {"friendlyFireDamage", m.friendlyFireDamage},
             {"allocations", {{"match", Count(m.allocations)}, {"steadyPlay", Count(m.steadyAllocations)}}},
-            // Filled once bots fight: see docs/simulator.md.
-            {"firstSightToKill", json::array()},
-            {"stuck", json::array()}};
+            {"firstSightToKill", firstSights},
+            {"stuck", stuck}};
 }
 
 json MatchResultRecorder::Result() const

@@ -3,8 +3,9 @@
 // (tools/sim) to add up. Collected from the bus only: rounds from the round events, kills from
 // "OnCharacterDeathGlobal", damage from each character's "OnCharacterDamage", shots from each
 // character's "OnActionItemRefresh" (a firearm's clip that went down by one; a firearm refreshes
-// before its rays are cast, so the damage that follows belongs to that shot). The fields are
-// described in docs/simulator.md.
+// before its rays are cast, so the damage that follows belongs to that shot), first sightings
+// from "OnEnemySighted" (the bots' scans and the autopilot's), stuck bots from "OnBotStuck". The
+// fields are described in docs/simulator.md.
 //
 //   {"seed": 7, "matches": [{"map": "Courtyard", "decided": true, "winnerTeamId": 1, "teams": [...],
 //     "rounds": [...], "kills": [...], "weapons": {...}, "friendlyFireDamage": 0, ...}]}
@@ -33,6 +34,7 @@ class ActionItem;
 class ItemModel;
 }
 namespace Game {
+class RoundCharacter;
 struct Round;
 class TeamData;
 }
@@ -90,6 +92,19 @@ private:
         const Game::TeamData* team = nullptr;
         int score = 0;
     };
+    struct Sighting {
+        int seer = 0, seen = 0;   // actor ids
+        double time = 0.0;        // the first one of this life of both
+    };
+    struct FirstSight {
+        double seconds = 0.0;     // from the killer's first sight of the victim to the kill
+        int killer = 0, victim = 0;
+    };
+    struct Stuck {
+        int actorId = 0;
+        Engine::Vec3 position{0.0f};
+        double time = 0.0;        // since the match started
+    };
     struct Clip {
         std::uint64_t weapon = 0;   // the firearm's handle
         int rounds = 0;
@@ -109,6 +124,8 @@ private:
         std::vector<RoundRecord> rounds;
         std::vector<Kill> kills;
         std::vector<WeaponRecord> weapons;
+        std::vector<FirstSight> firstSights;
+        std::vector<Stuck> stuck;
     };
 
     void OnMatchStarted();
@@ -119,6 +136,9 @@ private:
     void OnDeath(Controller::Character::DamageData damage);
     void OnDamage(Controller::Character::DamageData damage);
     void OnItemRefresh(Controller::Items::ActionItem* item);
+    void OnSighted(Game::RoundCharacter* seer, Game::RoundCharacter* seen);
+    void OnStuck(Controller::Character::BaseCharacter* bot, Engine::Vec3 position);
+    void RecordFirstSight(Match& match, int killer, int victim, double now);
 
     void WatchCharacters();
     void CloseRound(bool atGameEnd);
@@ -135,6 +155,7 @@ private:
     double m_roundStart = 0.0;
     double m_eliminationTime = -1.0;        // this round's death that took a team out, if any
     std::vector<Clip> m_clips;              // last clip seen of each firearm
+    std::vector<Sighting> m_sightings;      // this round's, of fighters alive
     Corekit::Subscriptions m_subscriptions;
     Corekit::Subscriptions m_characterSubscriptions;
 };

@@ -41,6 +41,7 @@ void BotRecord::OnMatchStarted()
     m_kills.clear();
     m_longestStill = 0.0;
     ResetStill();
+    m_stuckSince = -1.0;
 }
 
 void BotRecord::OnCharacterDeathGlobal(Character::DamageData damageData)
@@ -89,10 +90,35 @@ void BotRecord::ResetStill()
 
 double BotRecord::CurrentStill() const { return m_stillSince < 0.0 ? 0.0 : Engine::Time::Now() - m_stillSince; }
 
+// A spell starts where the bot stands when it first wants to move without moving, and ends when
+// it gets StuckDistance away from there or no longer wants to move.
+void BotRecord::WatchStuck(bool wantsToMove, const Engine::Vec3& position)
+{
+    if (!wantsToMove) {
+        m_stuckSince = -1.0;
+        return;
+    }
+    const double now = Engine::Time::Now();
+    if (m_stuckSince < 0.0 || Engine::Math::Distance(position, m_stuckFrom) >= StuckDistance) {
+        m_stuckSince = now;
+        m_stuckFrom = position;
+        m_stuckReported = false;
+        return;
+    }
+    if (!m_stuckReported && now - m_stuckSince >= StuckSeconds) {
+        m_stuckReported = true;
+        const RoundNpcAgent* agent = Agent();
+        Character::BaseCharacter* character = agent ? agent->BotCharacter() : nullptr;
+        Corekit::EventHandler::Execute(BotEvents::OnBotStuck, character, position);
+    }
+}
+
 void BotRecord::OnUpdate()
 {
     const Engine::Vec3 position = GetTransform().GetPosition();
-    if (!WantsToMove() || Engine::Math::Distance(position, m_stillFrom) >= m_StillDistance) {
+    const bool wantsToMove = WantsToMove();
+    WatchStuck(wantsToMove, position);
+    if (!wantsToMove || Engine::Math::Distance(position, m_stillFrom) >= m_StillDistance) {
         ResetStill();
         return;
     }

@@ -77,8 +77,15 @@ BaseAI* RoundNpcAgent::CurrentAI() const { return m_currentAI.Get(); }
 
 void RoundNpcAgent::SetTarget(RoundCharacter* target)
 {
+    // A target taken without a sighting (the bot turns on whoever shot it) is seen from now on.
+    const bool unseen = target && target != m_target.Get() &&
+                        std::none_of(m_waitingTargets.begin(), m_waitingTargets.end(),
+                                     [target](const Waiting& w) { return w.character.Get() == target; });
     m_target = target;
     m_waitingTargets.clear();
+    if (unseen) {
+        Corekit::EventHandler::Execute(SightEvents::OnEnemySighted, m_roundCharacter.Get(), target);
+    }
 }
 
 bool RoundNpcAgent::CheckTarget(const RoundCharacter* character) const
@@ -140,6 +147,7 @@ void RoundNpcAgent::Queue(RoundCharacter& character, double due)
         }
     }
     m_waitingTargets.push_back({Engine::Ref<RoundCharacter>(&character), due});
+    Corekit::EventHandler::Execute(SightEvents::OnEnemySighted, m_roundCharacter.Get(), &character);
 }
 
 void RoundNpcAgent::CheckTarget()

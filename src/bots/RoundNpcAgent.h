@@ -38,6 +38,12 @@ namespace Controller::Bots {
 class BaseAI;
 class BotSkillProfile;
 
+struct SightEvents {
+    // Global: a bot's scan queued an enemy anew, or the bot took as its target an enemy it had
+    // not queued (the one who saw, the one seen).
+    static constexpr Corekit::Event<Game::RoundCharacter*, Game::RoundCharacter*> OnEnemySighted{"OnEnemySighted"};
+};
+
 // One vision cone.
 class AgentViewZone : public Engine::Reflected {
 public:

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,26 +26,78 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Starts `argv` with stdout and stderr sent to the files named; -1 with `error` set (an errno
-// value) when it cannot start.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& stdoutPath, const std::string& stderrPath,
-            int& error)
+// The launcher hands the game's process id back on this descriptor.
+constexpr int LauncherReportFd = 3;
+
+std::vector<char*> Argv(std::vector<std::string>& args)
 {
-    std::vector<std::string> args = arguments;
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    return argv;
+}
+
+void WaitFor(pid_t pid, int& status)
+{
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Starts `argv` with stdout and stderr sent to the files named; -1 with `error` set (an errno
+// value) when it cannot start. With a launcher the game is started through it (see the header)
+// and the game's own id is returned once the launcher has ended.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& stdoutPath, const std::string& stderrPath,
+            const std::string& launcher, int& error)
+{
+    std::vector<std::string> args = arguments;
+    int report[2] = {-1, -1};
+    if (!launcher.empty()) {
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            error = errno;
+            return -1;
+        }
+        args.insert(args.begin(), {launcher, LauncherArgument});
+    }
+    std::vector<char*> argv = Argv(args);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (report[1] >= 0) {
+        posix_spawn_file_actions_adddup2(&files, report[1], LauncherReportFd);
+    }
     pid_t pid = -1;
     error = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
-    return error == 0 ? pid : -1;
+    if (launcher.empty()) {
+        return error == 0 ? pid : -1;
+    }
+    ::close(report[1]);
+    std::string reply;
+    char buffer[32];
+    while (error == 0) {
+        const ssize_t n = ::read(report[0], buffer, sizeof buffer);
+        if (n > 0) {
+            reply.append(buffer, std::size_t(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(report[0]);
+    if (error != 0) {
+        return -1;   // the launcher itself could not start
+    }
+    int status = 0;
+    WaitFor(pid, status);   // it ends as soon as it has reported; the game is ours from then on
+    const long value = reply.empty() ? 0 : std::strtol(reply.c_str(), nullptr, 10);
+    if (value > 0) {
+        return pid_t(value);
+    }
+    error = value < 0 ? int(-value) : ECHILD;
+    return -1;
 }
 
 std::string LastLine(const fs::path& file)
@@ -81,6 +135,9 @@ void MatchRunner::Run(const std::vector<std::uint64_t>& seeds, const std::functi
     std::size_t next = 0;
     bool stopping = false;
     const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_options.timeoutSeconds));
+    // The games a launcher leaves behind are adopted by this process, to be waited for here.
+    const bool adopts = !m_options.launcher.empty() && ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+    const std::string launcher = adopts ? m_options.launcher : std::string();
 
     while (true) {
         stopping = stopping || (stopRequested && stopRequested());
@@ -95,7 +152,7 @@ void MatchRunner::Run(const std::vector<std::uint64_t>& seeds, const std::functi
                                           "--data-dir", (dir / "data").string()};
             args.insert(args.end(), m_options.gameOptions.begin(), m_options.gameOptions.end());
             int error = 0;
-            const pid_t pid = Spawn(args, (dir / "stdout.txt").string(), (dir / "stderr.txt").string(), error);
+            const pid_t pid = Spawn(args, (dir / "stdout.txt").string(), (dir / "stderr.txt").string(), launcher, error);
             if (pid < 0) {
                 MatchOutcome outcome;
                 outcome.seed = seed;
@@ -177,18 +234,31 @@ std::string GameHelpText(const std::string& game, const std::string& workDir)
 {
     const fs::path out = fs::path(workDir) / "game-help.txt";
     int error = 0;
-    const pid_t pid = Spawn({game, "--help"}, out.string(), "/dev/null", error);
+    const pid_t pid = Spawn({game, "--help"}, out.string(), "/dev/null", "", error);
     if (pid < 0) {
         return "";
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    WaitFor(pid, status);
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::error_code ec;
     fs::remove(out, ec);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "";
+}
+
+int RunLauncher(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty()) {
+        return 2;
+    }
+    ::fcntl(LauncherReportFd, F_SETFD, FD_CLOEXEC);   // the game does not keep it
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv = Argv(args);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    const std::string reply = std::to_string(error == 0 ? long(pid) : -long(error));
+    return ::write(LauncherReportFd, reply.data(), reply.size()) == ssize_t(reply.size()) && error == 0 ? 0 : 1;
 }
 
 } // namespace Sim

@@ -8,6 +8,13 @@
 // (it is then killed) or leaves no readable result becomes a Failure with its seed; the run
 // goes on with the next seed. The peak memory of each process comes from wait4's rusage.
 // The folder of a match that worked is removed; a failed one keeps its stderr.txt.
+//
+// A process started straight from the simulator reports the simulator's own peak resident
+// memory as its own when that is larger (the kernel carries it over from the address space the
+// child started in). So each game is started by a launcher (fivefold-sim itself, given
+// LauncherArgument first) that starts the game as its own child and exits at once: the game is
+// then adopted by the simulator (a child subreaper), which waits for it as before, and its
+// rusage holds its own peak only.
 #include "Summary.h"
 
 #include <nlohmann/json.hpp>
@@ -26,6 +33,7 @@ struct RunnerOptions {
     std::string workDir;                   // one folder per seed below it
     double timeoutSeconds = 600.0;         // per match process
     bool keepWork = false;                 // keep the folders of matches that worked
+    std::string launcher;                  // see above; empty: start the game directly
 };
 
 struct MatchOutcome {
@@ -50,6 +58,12 @@ public:
 private:
     RunnerOptions m_options;
 };
+
+// `launcher LauncherArgument GAME ARGS...` runs RunLauncher({GAME, ARGS...}).
+inline constexpr const char* LauncherArgument = "--launch-match";
+// Starts `arguments` as a child (with this process's standard files), writes its process id, or
+// minus the errno value when it cannot start, on file descriptor 3 and returns without waiting.
+int RunLauncher(const std::vector<std::string>& arguments);
 
 // The game's --help text, to learn which options it takes; empty when it cannot be run.
 std::string GameHelpText(const std::string& game, const std::string& workDir);

@@ -228,6 +228,15 @@ std::string HeatMap(const std::string& map, const json& tally, const MapOutline*
         body += fmt::format("<rect class=\"mark\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#e02010\" fill-opacity=\"{:.2f}\"><title>{} deaths</title></rect>\n",
                             px(x), py(z), HeatCell * scale, HeatCell * scale, 0.25 + 0.75 * n / most, n);
     }
+    // The squares bots were found stuck in most often, outlined, with the share of matches.
+    const json stuckCells = tally.contains("stuckCells") ? tally["stuckCells"] : json::object();
+    const double cellSize = Number(stuckCells, "cellSize");
+    for (const json& c : stuckCells.value("top", json::array())) {
+        body += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"none\" stroke=\"#1060ff\" "
+                            "stroke-dasharray=\"3 2\"><title>stuck in {} of {} matches ({:.1f} %)</title></rect>\n",
+                            px(Number(c, "x") - cellSize / 2), py(Number(c, "z") + cellSize / 2), cellSize * scale, cellSize * scale,
+                            c["matches"].get<std::uint64_t>(), tally["matches"].get<std::uint64_t>(), Number(c, "share") * 100.0);
+    }
     for (const json& p : stuck) {
         const double x = px(p[1].get<double>()), y = py(p[3].get<double>());
         body += fmt::format("<path class=\"mark\" d=\"M{:.1f} {:.1f} l8 8 m0 -8 l-8 8\" stroke=\"#1060ff\" stroke-width=\"2.5\"><title>stuck (seed {})</title></path>\n",
@@ -239,7 +248,8 @@ std::string HeatMap(const std::string& map, const json& tally, const MapOutline*
                         16.0, height - 14.0, 10.0 * scale, height - 18.0);
     const std::size_t points = deaths.size() + stuck.size();
     std::string out = OpenChart(fmt::format("heat-map-{}", index), width, height, points,
-                                fmt::format("{}: {} deaths (red, by {:g} m cell) and {} stuck positions (blue crosses), north up",
+                                fmt::format("{}: {} deaths (red, by {:g} m cell) and {} stuck positions (blue crosses; the squares "
+                                            "they recur in most outlined), north up",
                                             map, deaths.size(), HeatCell, stuck.size()));
     return out + body + CloseChart(points);
 }
@@ -266,6 +276,25 @@ std::string FiguresTable(const json& summary)
     };
     for (const auto& [name, tally] : summary["maps"].items()) row(name, tally);
     row("All maps", summary["overall"]);
+    return out + "</table>\n";
+}
+
+// The squares of every map that bots were found stuck in, in the most matches first.
+std::string StuckTable(const json& summary)
+{
+    const json& cells = summary["overall"].value("stuckCells", json::object());
+    const json top = cells.value("top", json::array());
+    if (top.empty()) {
+        return "<p>No bot was found stuck.</p>\n";
+    }
+    std::string out = fmt::format("<p>Squares of {:g} m; the share is of the matches played on the map.</p>\n"
+                                  "<table><tr><th>Map</th><th>x</th><th>z</th><th>Matches</th><th>Share</th><th>Stuck bots</th></tr>\n",
+                                  Number(cells, "cellSize"));
+    for (const json& c : top) {
+        out += fmt::format("<tr><td>{}</td><td>{:.0f}</td><td>{:.0f}</td><td>{}</td><td>{:.1f} %</td><td>{}</td></tr>\n",
+                           Escape(c.value("map", "")), Number(c, "x"), Number(c, "z"), c["matches"].get<std::uint64_t>(),
+                           Number(c, "share") * 100.0, c["stuck"].get<std::uint64_t>());
+    }
     return out + "</table>\n";
 }
 
@@ -325,11 +354,14 @@ std::string BuildReport(const json& summary, const std::map<std::string, MapOutl
         const auto it = outlines.find(name);
         out += HeatMap(name, tally, it == outlines.end() ? nullptr : &it->second, index++);
     }
+    out += "<h2>Where bots get stuck</h2>\n" + StuckTable(summary);
     out += "<h2>Failed match processes</h2>\n" + CrashList(summary);
     const json& memory = summary["peakMemoryKb"];
     out += fmt::format("<p>Peak memory of a match process: {:.1f} MiB at most, {:.1f} MiB on average (last tenth of the seeds "
-                       "against the first: {:.2f}). Allocations in steady play: {:.0f} per match on average, {} at most.</p>\n",
+                       "against the first: {:.2f}); of the simulator: {:.1f} MiB. Allocations in steady play: {:.0f} per match on "
+                       "average, {} at most.</p>\n",
                        Number(memory, "max") / 1024.0, Number(memory, "mean") / 1024.0, Number(memory, "growth"),
+                       Number(memory, "simulator") / 1024.0,
                        Number(summary["overall"]["allocationsSteadyPlay"], "mean"),
                        summary["overall"]["allocationsSteadyPlay"]["max"].get<std::uint64_t>());
     out += CheckScript;

@@ -16,6 +16,12 @@ constexpr std::size_t RoundLengthBins = 600;
 constexpr std::size_t SightBins = 240;
 constexpr std::size_t DamageBins = 200;
 
+// Stuck positions are grouped into squares this wide, and the most recurring are listed.
+constexpr double StuckCellSize = 2.0;
+constexpr std::size_t StuckCellsListed = 10;
+
+std::int64_t Micro(double value) { return std::llround(value * 1e6); }
+
 // A summary field that does not fit, named by its JSON pointer.
 struct BadField : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -135,7 +141,7 @@ void Histogram::Add(double value, std::size_t maxBins)
     }
     ++counts[index];
     ++total;
-    sum += value;
+    sumMicro += Micro(value);
 }
 
 void Histogram::Merge(const Histogram& other)
@@ -147,7 +153,7 @@ void Histogram::Merge(const Histogram& other)
         counts[i] += other.counts[i];
     }
     total += other.total;
-    sum += other.sum;
+    sumMicro += other.sumMicro;
 }
 
 double Histogram::Quantile(double fraction) const
@@ -172,8 +178,8 @@ json Histogram::ToJson() const
     return {{"binWidth", binWidth},
             {"counts", counts},
             {"count", total},
-            {"mean", total ? sum / double(total) : 0.0},
-            {"sum", sum},
+            {"mean", total ? Sum() / double(total) : 0.0},
+            {"sum", Sum()},
             {"p10", Quantile(0.1)},
             {"median", Quantile(0.5)},
             {"p90", Quantile(0.9)}};
@@ -182,7 +188,7 @@ json Histogram::ToJson() const
 Histogram Histogram::FromJson(const json& j, const std::string& pointer)
 {
     const Reader r(j, pointer);
-    Histogram h{r.At("binWidth").Number(), {}, r.At("count").Count(), r.At("sum").Number()};
+    Histogram h{r.At("binWidth").Number(), {}, r.At("count").Count(), Micro(r.At("sum").Number())};
     if (!(h.binWidth > 0.0)) {
         throw BadField(pointer + "/binWidth is not above 0");
     }
@@ -297,6 +303,31 @@ void Tally::Merge(const Tally& o)
     allocationMax = std::max(allocationMax, o.allocationMax);
 }
 
+std::vector<StuckCell> Tally::StuckCells(double cellSize) const
+{
+    struct Key {
+        std::int64_t x, z;
+        auto operator<=>(const Key&) const = default;
+    };
+    std::map<Key, std::pair<std::vector<std::uint64_t>, std::uint64_t>> cells;   // seeds, stuck bots
+    for (const MapPoint& p : stuck) {
+        auto& [seeds, count] = cells[{std::int64_t(std::floor(p.x / cellSize)), std::int64_t(std::floor(p.z / cellSize))}];
+        seeds.push_back(p.seed);
+        ++count;
+    }
+    std::vector<StuckCell> out;
+    for (auto& [key, cell] : cells) {
+        std::vector<std::uint64_t>& seeds = cell.first;
+        std::sort(seeds.begin(), seeds.end());
+        const auto distinct = std::size_t(std::unique(seeds.begin(), seeds.end()) - seeds.begin());
+        out.push_back({(double(key.x) + 0.5) * cellSize, (double(key.z) + 0.5) * cellSize, distinct, cell.second});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const StuckCell& a, const StuckCell& b) {
+        return a.matches != b.matches ? a.matches > b.matches : a.stuck > b.stuck;
+    });
+    return out;
+}
+
 json Tally::ToJson() const
 {
     const std::uint64_t decided = matches - undecided;
@@ -332,6 +363,7 @@ json Tally::ToJson() const
                         {"perRound", damagePerRound.ToJson()}}},
             {"deaths", PointsToJson(deaths)},
             {"stuck", PointsToJson(stuck)},
+            {"stuckCount", stuck.size()},
             {"allocationsSteadyPlay", {{"matches", allocationSamples},
                                        {"sum", allocationSum},
                                        {"mean", allocationSamples ? double(allocationSum) / double(allocationSamples) : 0.0},
@@ -419,6 +451,7 @@ bool Summary::Merge(const Summary& other, std::string& error)
     Append(m_seeds, other.m_seeds);
     Append(m_peakMemory, other.m_peakMemory);
     Append(m_failures, other.m_failures);
+    AddSimulatorPeak(other.m_simulatorPeakKb);
     m_overall.Merge(other.m_overall);
     for (const auto& [map, tally] : other.m_maps) {
         m_maps[map].Merge(tally);
@@ -455,20 +488,55 @@ json Summary::ToJson() const
         last += double(memory[memory.size() - 1 - i].second);
     }
     json maps = json::object();
+    // A stuck position recurs when bots are found stuck in its square in many matches: per map
+    // (positions of two maps are unrelated), and the worst squares of every map together.
+    struct MapCell {
+        const std::string* map;
+        StuckCell cell;
+        double share;
+    };
+    std::vector<MapCell> allCells;
+    const auto cellJson = [](const StuckCell& c, double share) {
+        return json{{"x", c.x}, {"z", c.z}, {"matches", c.matches}, {"share", share}, {"stuck", c.stuck}};
+    };
     for (const auto& [name, tally] : m_maps) {
-        maps[name] = tally.ToJson();
+        json t = tally.ToJson();
+        json top = json::array();
+        double maxShare = 0.0;
+        for (const StuckCell& c : tally.StuckCells(StuckCellSize)) {
+            const double share = Rate(c.matches, tally.matches);
+            maxShare = std::max(maxShare, share);
+            allCells.push_back({&name, c, share});
+            if (top.size() < StuckCellsListed) {
+                top.push_back(cellJson(c, share));
+            }
+        }
+        t["stuckCells"] = {{"cellSize", StuckCellSize}, {"maxShare", maxShare}, {"top", top}};
+        maps[name] = std::move(t);
     }
+    std::stable_sort(allCells.begin(), allCells.end(), [](const MapCell& a, const MapCell& b) { return a.share > b.share; });
+    json overallTop = json::array();
+    for (std::size_t i = 0; i < allCells.size() && i < StuckCellsListed; ++i) {
+        json c = cellJson(allCells[i].cell, allCells[i].share);
+        c["map"] = *allCells[i].map;
+        overallTop.push_back(std::move(c));
+    }
+    json overall = m_overall.ToJson();
+    overall["stuckCells"] = {{"cellSize", StuckCellSize},
+                             {"maxShare", allCells.empty() ? 0.0 : allCells.front().share},
+                             {"top", overallTop}};
     return {{"version", 1},
             {"options", options},
             {"seeds", seeds},
             {"matchesPlayed", m_overall.matches},
-            {"overall", m_overall.ToJson()},
+            {"overall", overall},
             {"maps", maps},
             {"crashes", crashes},
             {"peakMemoryKb", {{"max", peak},
                               {"mean", memory.empty() ? 0.0 : double(sum) / double(memory.size())},
                               {"growth", first > 0.0 ? last / first : 0.0},
-                              {"bySeed", bySeed}}}};
+                              {"bySeed", bySeed},
+                              {"simulator", m_simulatorPeakKb}}}};
 }
 
 bool Summary::FromJson(const json& j, Summary& out, std::string& error)
@@ -496,9 +564,13 @@ bool Summary::FromJson(const json& j, Summary& out, std::string& error)
             s.m_failures.push_back({c.At("seed").Count(), c.At("kind").String(), static_cast<int>(c.At("code").Number()),
                                     c.At("reason").String()});
         }
-        const Reader bySeed = r.At("peakMemoryKb").At("bySeed");
+        const Reader memory = r.At("peakMemoryKb");
+        const Reader bySeed = memory.At("bySeed");
         for (std::size_t i = 0; i < bySeed.Size(json::value_t::array); ++i) {
             s.m_peakMemory.emplace_back(bySeed.At(i).At(0).Count(), bySeed.At(i).At(1).Count());
+        }
+        if (memory.Raw().contains("simulator")) {   // summaries of older simulators lack it
+            s.m_simulatorPeakKb = memory.At("simulator").Count();
         }
         out = std::move(s);
         return true;

@@ -12,6 +12,7 @@
 // are derived when the JSON is written. The fields are described in docs/simulator.md.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,11 +22,15 @@
 namespace Sim {
 
 // Counts of values in bins of one width from 0; the last bin also holds everything above it.
+// The sum is kept in millionths as a whole number, so that it does not depend on the order the
+// values came in (matches are added as their processes end).
 struct Histogram {
     double binWidth = 1.0;
     std::vector<std::uint64_t> counts;
     std::uint64_t total = 0;
-    double sum = 0.0;
+    std::int64_t sumMicro = 0;
+
+    double Sum() const { return double(sumMicro) / 1e6; }
 
     void Add(double value, std::size_t maxBins);
     void Merge(const Histogram& other);
@@ -47,15 +52,22 @@ struct MapPoint {
     auto operator<=>(const MapPoint&) const = default;
 };
 
+// A square of the map (x, z) where bots were found stuck, and in how many matches.
+struct StuckCell {
+    double x = 0.0, z = 0.0;   // the square's centre
+    std::uint64_t matches = 0;  // distinct seeds with a stuck bot in it
+    std::uint64_t stuck = 0;    // stuck bots found in it
+};
+
 struct Tally {
     std::uint64_t matches = 0;
     std::uint64_t undecided = 0;          // the process ended before the match was decided
     std::uint64_t draws = 0;
     std::map<std::string, std::uint64_t> wins;   // by team name
     std::uint64_t rounds = 0, eliminations = 0, timeOuts = 0;
-    Histogram roundLength{1.0, {}, 0, 0.0};        // seconds
-    Histogram firstSightToKill{0.25, {}, 0, 0.0};  // seconds
-    Histogram damagePerRound{25.0, {}, 0, 0.0};    // hit points
+    Histogram roundLength{1.0, {}, 0, 0};        // seconds
+    Histogram firstSightToKill{0.25, {}, 0, 0};  // seconds
+    Histogram damagePerRound{25.0, {}, 0, 0};    // hit points
     std::uint64_t damage = 0, friendlyFireDamage = 0;
     std::map<std::string, WeaponTally> weapons;
     std::vector<MapPoint> deaths;
@@ -64,6 +76,9 @@ struct Tally {
 
     void AddMatch(std::uint64_t seed, const nlohmann::json& match);
     void Merge(const Tally& other);
+    // The squares of `cellSize` metres that the stuck positions fall in, those found stuck in
+    // the most matches first.
+    std::vector<StuckCell> StuckCells(double cellSize) const;
     nlohmann::json ToJson() const;
     // Throws std::runtime_error naming the JSON pointer (below `pointer`) that does not fit.
     static Tally FromJson(const nlohmann::json& j, const std::string& pointer);
@@ -83,6 +98,8 @@ public:
     // One finished match process: the first match of its result file, its peak memory.
     void AddMatch(std::uint64_t seed, const nlohmann::json& match, std::uint64_t peakMemoryKb);
     void AddFailure(const Failure& failure);
+    // The simulator's own peak resident memory (KiB); merged summaries keep the largest.
+    void AddSimulatorPeak(std::uint64_t kb) { m_simulatorPeakKb = std::max(m_simulatorPeakKb, kb); }
     // Adds another summary's seeds, tallies and failures. False with `error` set when they
     // share a seed (the same shard given twice) or were run with other options.
     bool Merge(const Summary& other, std::string& error);
@@ -105,6 +122,7 @@ private:
     std::vector<Failure> m_failures;
     std::vector<std::uint64_t> m_seeds;   // every seed tried, in order
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_peakMemory;   // seed, KiB
+    std::uint64_t m_simulatorPeakKb = 0;
 };
 
 } // namespace Sim

@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifndef FIVEFOLD_ASSETS_DIR
@@ -39,11 +40,18 @@ int Fail(int code, const std::string& message)
     return code;
 }
 
-std::string DefaultGame()
+// This executable, which also launches the match processes (empty when it cannot be told).
+std::string SelfPath()
 {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? "fivefold" : (self.parent_path() / "fivefold").string();
+    return ec ? std::string() : self.string();
+}
+
+std::string DefaultGame()
+{
+    const std::string self = SelfPath();
+    return self.empty() ? "fivefold" : (fs::path(self).parent_path() / "fivefold").string();
 }
 
 bool WriteText(const std::string& path, const std::string& text, std::string& error)
@@ -187,38 +195,35 @@ int Run(const Sim::SimOptions& o, const std::string& assets)
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
-    Sim::MatchRunner runner({game, gameOptions, jobs, workDir, o.timeoutSeconds, o.keepWork});
+    Sim::MatchRunner runner({game, gameOptions, jobs, workDir, o.timeoutSeconds, o.keepWork, SelfPath()});
     Sim::Progress progress(seeds.size(), stderr, ::isatty(STDERR_FILENO) == 1);
-    std::vector<Sim::MatchOutcome> outcomes;
-    outcomes.reserve(seeds.size());
+    // Each result is added up as its process ends and then dropped, so the simulator's memory
+    // does not grow with the matches (the summary keeps counts, sums and the map points only).
+    Sim::Summary summary;
+    summary.options = options;
+    std::size_t done = 0;
+    bool anyFailed = false;
     runner.Run(
         seeds,
         [&](const Sim::MatchOutcome& outcome) {
-            if (!outcome.ok) {
+            if (outcome.ok) {
+                summary.AddMatch(outcome.seed, outcome.match, outcome.peakMemoryKb);
+            } else {
                 progress.Interrupt();
                 std::fprintf(stderr, "fivefold-sim: seed %llu failed (%s): %s; its log: %s\n",
                              static_cast<unsigned long long>(outcome.seed), outcome.failure.kind.c_str(),
                              outcome.failure.reason.c_str(), outcome.logPath.empty() ? "none" : outcome.logPath.c_str());
+                summary.AddFailure(outcome.failure);
+                anyFailed = true;
             }
-            outcomes.push_back(outcome);
-            progress.Update(outcomes.size(), !outcome.ok);
+            progress.Update(++done, !outcome.ok);
         },
         [] { return g_stop.load(); });
     progress.Finish();
 
-    // Added in seed order, so that the same seeds give the same summary however the
-    // processes interleaved.
-    std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.seed < b.seed; });
-    Sim::Summary summary;
-    summary.options = options;
-    bool anyFailed = false;
-    for (const Sim::MatchOutcome& outcome : outcomes) {
-        if (outcome.ok) {
-            summary.AddMatch(outcome.seed, outcome.match, outcome.peakMemoryKb);
-        } else {
-            summary.AddFailure(outcome.failure);
-            anyFailed = true;
-        }
+    rusage self{};
+    if (::getrusage(RUSAGE_SELF, &self) == 0) {
+        summary.AddSimulatorPeak(static_cast<std::uint64_t>(self.ru_maxrss));   // KiB; its children are not in it
     }
     const bool interrupted = g_stop.load();
     if (interrupted) {
@@ -239,6 +244,9 @@ int Run(const Sim::SimOptions& o, const std::string& assets)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == Sim::LauncherArgument) {
+        return Sim::RunLauncher({args.begin() + 1, args.end()});
+    }
     Sim::SimOptions options;
     std::string error;
     if (!Sim::ParseSimCommandLine(args, options, error)) {

@@ -3,6 +3,8 @@
 // run, and a stopped run writes what finished; with the real
 // game a short run adds up what the game's --result files hold, and the game refuses a --result
 // it cannot write.
+#include "MatchRunner.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,38 @@ TEST(SimRun, ShardsMergedEqualTheWholeRun)
     std::ofstream(dir / "broken.json") << R"({"version": 1, "options": {}, "seeds": [1], "overall": {"matches": "x"}})";
     EXPECT_EQ(RunCommand(Sim + " merge " + (dir / "broken.json") + " -o " + (dir / "bad.json"), dir, &errors), 2);
     EXPECT_NE(errors.find(dir / "broken.json" + ": /overall/matches is not a count"), std::string::npos) << errors;
+}
+
+// A match process's peak memory is its own: a simulator that holds a lot of memory (here this
+// test, with 256 MiB written) does not lend it to the processes it starts. Started directly, a
+// process inherits the starter's peak (the control row, which shows the test can tell).
+TEST(SimRun, AMatchProcessReportsItsOwnPeakMemory)
+{
+    constexpr std::size_t BallastBytes = std::size_t(256) << 20;
+    std::vector<unsigned char> ballast(BallastBytes, 1);
+    struct Case {
+        const char* name;
+        std::string launcher;
+        bool inheritsOurPeak;
+    };
+    for (const Case& c : {Case{"through the launcher", Sim, false}, Case{"started directly", "", true}}) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        Sim::MatchRunner runner({FakeGame, {}, 1, dir / "work", 60.0, false, c.launcher});
+        std::vector<Sim::MatchOutcome> outcomes;
+        runner.Run({3}, [&](const Sim::MatchOutcome& o) { outcomes.push_back(o); }, nullptr);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_TRUE(outcomes[0].ok) << outcomes[0].failure.reason;
+        EXPECT_EQ(outcomes[0].match["map"], "Courtyard");
+        const std::uint64_t ballastKb = BallastBytes / 1024;
+        if (c.inheritsOurPeak) {
+            EXPECT_GE(outcomes[0].peakMemoryKb, ballastKb);
+        } else {
+            EXPECT_GT(outcomes[0].peakMemoryKb, 0u);
+            EXPECT_LT(outcomes[0].peakMemoryKb, ballastKb / 4);
+        }
+    }
+    EXPECT_EQ(ballast[BallastBytes / 2], 1);
 }
 
 // The real game: two seeded autopilot matches on one weapon add up their rounds, and the game's steady-play allocations are those it reports in --state, so recording the

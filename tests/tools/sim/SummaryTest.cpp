@@ -80,7 +80,7 @@ TEST(SimSummary, AddsUpThreeRecordedMatches)
     EXPECT_DOUBLE_EQ(all["firstSightToKill"]["median"].get<double>(), 1.125);
     EXPECT_EQ(all["allocationsSteadyPlay"], json({{"matches", 3}, {"sum", 1560}, {"mean", 520.0}, {"max", 540}}));
 
-    // Per map: the deaths and the stuck position stay on the map they happened on.
+    // Per map: the deaths and the stuck positions stay on the map they happened on.
     const json& courtyard = s["maps"]["Courtyard"];
     const json& depot = s["maps"]["Depot"];
     EXPECT_EQ(courtyard["matches"], 2);
@@ -88,11 +88,44 @@ TEST(SimSummary, AddsUpThreeRecordedMatches)
     EXPECT_EQ(depot["wins"], json({{"Red", 1}}));
     EXPECT_EQ(courtyard["deaths"].size(), 3u);
     EXPECT_EQ(depot["deaths"], json::parse("[[103, 4.0, 0.0, -6.0], [103, 4.5, 0.0, -6.5]]"));
-    EXPECT_EQ(courtyard["stuck"], json::parse("[[101, 1.0, 0.0, 2.0]]"));
+    EXPECT_EQ(courtyard["stuck"], json::parse("[[101, -0.1, 0.0, 2.1], [101, 0.5, 0.0, 2.5], [101, 1.0, 0.0, 2.0], [102, 1.8, 0.0, 3.9]]"));
+    EXPECT_EQ(courtyard["stuckCount"], 4);
     EXPECT_TRUE(depot["stuck"].empty());
+    EXPECT_EQ(all["stuckCount"], 4);
+
+    // Stuck positions in 2 m squares: the one at x 0..2, z 2..4 recurs in both Courtyard matches
+    // (three bots in the first, one in the second), the one just across x = 0 in one of two.
+    EXPECT_EQ(courtyard["stuckCells"], json::parse(R"({"cellSize": 2.0, "maxShare": 1.0, "top": [
+        {"x": 1.0, "z": 3.0, "matches": 2, "share": 1.0, "stuck": 3},
+        {"x": -1.0, "z": 3.0, "matches": 1, "share": 0.5, "stuck": 1}]})"));
+    EXPECT_EQ(depot["stuckCells"], json::parse(R"({"cellSize": 2.0, "maxShare": 0.0, "top": []})"));
+    EXPECT_EQ(all["stuckCells"]["maxShare"], 1.0);
+    ASSERT_EQ(all["stuckCells"]["top"].size(), 2u);
+    EXPECT_EQ(all["stuckCells"]["top"][1], json::parse(R"({"map": "Courtyard", "x": -1.0, "z": 3.0, "matches": 1, "share": 0.5, "stuck": 1})"));
 
     EXPECT_EQ(s["seeds"], json({101, 102, 103}));
     EXPECT_EQ(s["peakMemoryKb"]["max"], 30003);
+}
+
+// Matches are added as their processes end, in any order: the summary must not depend on it
+// (0.1 + 0.2 + 0.3 summed in two orders differs in the last bit of a double).
+TEST(SimSummary, TheSameMatchesInAnyOrderGiveTheSameSummary)
+{
+    const auto match = [](double length) {
+        json m = Recorded(2)["matches"][0];
+        m["rounds"] = json::array({{{"index", 1}, {"winnerTeamIds", json::array()}, {"end", "timeOut"}, {"length", length}}});
+        m["firstSightToKill"] = json::array({length});
+        return m;
+    };
+    const auto summaryInOrder = [&](std::initializer_list<int> order) {
+        Sim::Summary summary;
+        for (const int i : order) {
+            summary.AddMatch(10 + i, match(0.1 * i), 1000);
+        }
+        return summary.ToJson();
+    };
+    EXPECT_EQ(summaryInOrder({1, 2, 3}), summaryInOrder({3, 2, 1}));
+    EXPECT_DOUBLE_EQ(summaryInOrder({3, 1, 2})["overall"]["rounds"]["length"]["sum"].get<double>(), 0.6);
 }
 
 TEST(SimSummary, CountsFailuresAndUndecidedMatchesApart)
@@ -116,6 +149,7 @@ TEST(SimSummary, ShardsMergedGiveTheWholeAndReadBackUnchanged)
 {
     Sim::Summary whole = SummaryOf({1, 2, 3});
     whole.AddFailure({104, "exit", 4, "exit status 4"});
+    whole.AddSimulatorPeak(9000);   // the larger simulator's
     // Each shard goes through its file form, as fivefold-sim merge reads it.
     Sim::Summary merged;
     std::string error;
@@ -123,6 +157,7 @@ TEST(SimSummary, ShardsMergedGiveTheWholeAndReadBackUnchanged)
         if (merged.SeedsPlayed() == 1) {
             shard.AddFailure({104, "exit", 4, "exit status 4"});
         }
+        shard.AddSimulatorPeak(merged.SeedsPlayed() == 0 ? 9000 : 5000);
         Sim::Summary read;
         ASSERT_TRUE(Sim::Summary::FromJson(shard.ToJson(), read, error)) << error;
         ASSERT_TRUE(merged.Merge(read, error)) << error;

@@ -1,6 +1,7 @@
 // The result record of a shipped match in which the player shoots every enemy (each brought in
 // front of it, since bots stand idle): every kill with its weapon and teams, the shots counted
-// from the clip, the rounds ended by elimination with their damage, and the deciding round.
+// from the clip, the rounds ended by elimination with their damage, and the deciding round; the
+// time from a first sighting to the kill and the stuck bots, from the events the bots raise.
 #include "app/MatchResult.h"
 #include "app/StateSnapshot.h"
 
@@ -8,6 +9,8 @@
 #include "src/game/GameAssetsMatch.h"   // tests/src/game
 
 #include "engine/core/Time.h"
+#include "src/bots/BotRecord.h"
+#include "src/bots/RoundNpcAgent.h"
 #include "src/character/BaseCharacter.h"
 #include "src/character/EventNames.h"
 #include "src/character/Health.h"
@@ -91,11 +94,20 @@ protected:
     // Each enemy dies at once of the player's weapon: no line of fire to keep clear.
     void KillEveryEnemy()
     {
-        PlayerCharacter* player = PlayerCharacter::Local();
         for (BaseCharacter* enemy : Enemies()) {
-            enemy->Health()->ImmediateDeath(player->GetTransform().GetPosition(), Engine::Vec3(0, 0, 1), &player->GetSceneObject(),
-                                            Held(), {});
+            Kill(*enemy);
         }
+    }
+    void Kill(BaseCharacter& enemy) const
+    {
+        PlayerCharacter* player = PlayerCharacter::Local();
+        enemy.Health()->ImmediateDeath(player->GetTransform().GetPosition(), Engine::Vec3(0, 0, 1), &player->GetSceneObject(), Held(),
+                                       {});
+    }
+    static void Sighted(BaseCharacter& seer, BaseCharacter& seen)
+    {
+        EventHandler::Execute(Bots::SightEvents::OnEnemySighted, seer.GetSceneObject().GetComponent<RoundCharacter>(),
+                              seen.GetSceneObject().GetComponent<RoundCharacter>());
     }
 
     bool finished = false;
@@ -194,6 +206,51 @@ TEST_F(MatchResultTest, RecordsAWholeMatchDecidedByEliminations)
     for (const json& team : match["teams"]) {
         EXPECT_EQ(team["score"], team["teamId"] == PlayerTeam()->Id() ? played : 0);
     }
+}
+
+// Only a kill the killer saw coming gets its time from the first sighting of this life of both;
+// a later sighting does not move it, and a sighting of the killer by its victim is no sighting
+// of the victim.
+TEST_F(MatchResultTest, RecordsTheTimeFromFirstSightToKillAndTheStuckBots)
+{
+    App::MatchResultRecorder recorder(9, nullptr);
+    LoadBaseScene();
+    ASSERT_TRUE(StepUntil([&] { return round != nullptr; }, 1200));
+    const std::vector<BaseCharacter*> enemies = Enemies();
+    ASSERT_GE(enemies.size(), 4u);
+    BaseCharacter& player = *PlayerCharacter::Local();
+    Sighted(player, *enemies[0]);
+    Sighted(*enemies[2], player);
+    StepFrames(60);
+    Sighted(player, *enemies[0]);
+    Sighted(player, *enemies[3]);
+    StepFrames(60);
+    Kill(*enemies[0]);   // seen 2 s ago
+    Kill(*enemies[1]);   // never seen
+    Kill(*enemies[2]);   // it saw the player, not the other way
+    StepFrames(30);
+    EventHandler::Execute(Bots::BotEvents::OnBotStuck, enemies[3], Engine::Vec3(1.5f, 0.0f, -2.0f));
+    Kill(*enemies[3]);   // seen 1.5 s ago
+
+    const json match = recorder.Result()["matches"][0];
+    const json& sights = match["firstSightToKill"];
+    ASSERT_EQ(sights.size(), 2u) << sights;
+    struct Expected {
+        const BaseCharacter* victim;
+        double seconds;
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Expected e = i == 0 ? Expected{enemies[0], 2.0} : Expected{enemies[3], 1.5};
+        EXPECT_EQ(sights[i]["killer"], player.ActorId());
+        EXPECT_EQ(sights[i]["victim"], e.victim->ActorId());
+        EXPECT_NEAR(sights[i]["seconds"].get<double>(), e.seconds, GameTest::Frame);
+    }
+    ASSERT_EQ(match["stuck"].size(), 1u);
+    const json& stuck = match["stuck"][0];
+    EXPECT_EQ(stuck["actorId"], enemies[3]->ActorId());
+    EXPECT_EQ(stuck["position"], json({1.5, 0.0, -2.0}));
+    // No frame has passed since: the match is as long as the time it was found stuck at.
+    EXPECT_NEAR(stuck["time"].get<double>(), match["length"].get<double>(), 1e-9);
 }
 
 } // namespace
