@@ -58,6 +58,17 @@ bool SamePose(const btTransform& a, const btTransform& b)
     return true;
 }
 
+bool SameScale(const Vec3& a, const Vec3& b)
+{
+    constexpr float noise = 1e-5f;   // relative; far below any authored change of size
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - b[i]) > noise * std::max(std::abs(a[i]), std::abs(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 BodyProxy* FindBodyFor(const Collider& collider)
 {
     for (const Transform* t = &collider.GetTransform(); t; t = t->GetParent()) {
@@ -68,6 +79,16 @@ BodyProxy* FindBodyFor(const Collider& collider)
         }
     }
     return nullptr;
+}
+
+// Whether the collider still moves with the body it is attached to: at or below that body's
+// transform (a body-less one: still below no body).
+bool MovesWith(const ColliderProxy& p, const Transform& t)
+{
+    if (!p.body) {
+        return FindBodyFor(*p.collider) == nullptr;
+    }
+    return t.IsChildOf(p.body->body->GetTransform());   // itself included
 }
 
 // Removes child `index` the way Bullet does (the last child takes its place) and mirrors it.
@@ -700,8 +721,16 @@ void PhysicsWorld::SyncCollider(ColliderProxy& p)
         return;
     }
     p.version = version;
-    const Vec3 scale = t.GetLossyScale();
-    if (scale != p.builtScale) {
+    // Bodies joining or leaving the world re-attach the colliders below them (Register,
+    // Unregister); a collider whose object was moved to another parent is found here.
+    if (!MovesWith(p, t)) {
+        DetachCollider(p);
+        AttachCollider(p);
+        return;
+    }
+    // The lossy scale read through an animated rig's turning parents wobbles in its last bits:
+    // only a real change rebuilds the shape.
+    if (!SameScale(t.GetLossyScale(), p.builtScale)) {
         DetachCollider(p);
         AttachCollider(p);
         return;

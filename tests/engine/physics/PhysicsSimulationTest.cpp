@@ -346,3 +346,94 @@ TEST_F(PhysicsSimulation, BodyHeldStillByItsMoverSleepsUnlessTheMoveIsReal)
         body.GetSceneObject().SetActive(false);
     }
 }
+
+// A collider moves with the nearest body above it. A rig's turning parents give its lossy scale
+// float noise, which must not rebuild its shape; what changes the body above it must move it:
+// a body disabled or enabled between them, or the collider's object given another parent.
+TEST_F(PhysicsSimulation, ColliderMovesWithTheNearestBodyAboveItAsBodiesAndParentsChange)
+{
+    struct Rig {
+        SceneObject* root;
+        PhysicsBody* pelvis;
+        PhysicsBody* arm;
+        SceneObject* hand;   // a hit collider, no body of its own
+    };
+    const auto makeRig = [&](float x) {
+        SceneObject& root = Object("Root", {x, 2, 0});
+        auto& pelvis = root.AddComponent<PhysicsBody>();
+        pelvis.SetKinematic(true);
+        SceneObject& arm = world.CreateObject("Arm", &root.GetTransform());
+        arm.GetTransform().SetLocalPosition({0, 0.5f, 0});
+        auto& armBody = arm.AddComponent<PhysicsBody>();
+        armBody.SetKinematic(true);
+        SceneObject& hand = world.CreateObject("Hand", &arm.GetTransform());
+        hand.GetTransform().SetLocalPosition({0, 0.5f, 0});
+        hand.AddComponent<SphereCollider>().SetRadius(0.1f);
+        return Rig{&root, &pelvis, &armBody, &hand};
+    };
+    // Turns the rig's parents a little, as an animation does each step.
+    const auto animate = [&](const Rig& rig, int step) {
+        const float angle = 17.0f * static_cast<float>(step);
+        rig.root->GetTransform().SetRotation(Math::AngleAxis(angle, Vec3(0, 1, 0)));
+        rig.arm->GetTransform().SetLocalRotation(Math::AngleAxis(-1.3f * angle, Vec3(0, 1, 0)));
+    };
+    const auto hitBody = [&](const Rig& rig) -> PhysicsBody* {
+        RaycastHit hit;
+        const Vec3 top = rig.hand->GetTransform().GetPosition() + Vec3(0, 1, 0);
+        return physics.Raycast(top, Vec3(0, -1, 0), hit, 1.05f) ? hit.body : nullptr;
+    };
+
+    struct Case {
+        const char* name;
+        void (*change)(const Rig& rig);
+        int expected;   // 0: the arm's body, 1: the pelvis's, 2: none, 3: the hand's new body
+    };
+    const Case cases[] = {
+        {"nothing changes", [](const Rig&) {}, 0},
+        {"the arm's body disabled", [](const Rig& r) { r.arm->SetEnabled(false); }, 1},
+        {"the arm's body disabled and enabled again",
+         [](const Rig& r) {
+             r.arm->SetEnabled(false);
+             r.arm->SetEnabled(true);
+         },
+         0},
+        {"the hand moved below the pelvis", [](const Rig& r) { r.hand->GetTransform().SetParent(&r.root->GetTransform()); }, 1},
+        {"the hand taken out of the rig", [](const Rig& r) { r.hand->GetTransform().SetParent(nullptr); }, 2},
+        {"a body added on the hand", [](const Rig& r) { r.hand->AddComponent<PhysicsBody>().SetKinematic(true); }, 3},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rig rig = makeRig(x);
+        x += 5.0f;
+        for (int i = 0; i < 5; ++i) {
+            animate(rig, i);
+            world.Step(0.02f);
+        }
+        ASSERT_EQ(hitBody(rig), rig.arm);
+        c.change(rig);
+        for (int i = 5; i < 10; ++i) {
+            animate(rig, i);
+            world.Step(0.02f);
+            PhysicsBody* const expected[] = {rig.arm, rig.pelvis, nullptr, rig.hand->GetComponent<PhysicsBody>()};
+            EXPECT_EQ(hitBody(rig), expected[c.expected]) << "step " << i;
+        }
+    }
+}
+
+// A real change of scale still reshapes a collider moving with a body.
+TEST_F(PhysicsSimulation, ScalingABodysParentResizesItsColliders)
+{
+    SceneObject& root = Object("Root", {0, 2, 0});
+    SceneObject& bone = world.CreateObject("Bone", &root.GetTransform());
+    bone.AddComponent<PhysicsBody>().SetKinematic(true);
+    bone.AddComponent<SphereCollider>().SetRadius(0.5f);
+    world.Step(0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({0, 5, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f);
+    root.GetTransform().SetLocalScale(Vec3(1.001f));
+    world.Step(0.02f);
+    ASSERT_TRUE(physics.Raycast({0, 5, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 2.5005f, 1e-4f);
+}
