@@ -114,6 +114,10 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphas
     if (!r0 || !r1 || (r0->isStatic && r1->isStatic) || (r0->body && r0->body == r1->body)) {
         return false;
     }
+    if (r0->body && r1->body && r0->body->body->m_CollisionGroup != 0 &&
+        r0->body->body->m_CollisionGroup == r1->body->body->m_CollisionGroup) {
+        return false;
+    }
     return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 &&
            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
 }
@@ -147,11 +151,18 @@ Backend::~Backend() = default;
 
 namespace {
 
+// The layers an object pairs with in the broadphase: none for a query-only body.
+int PairMask(const ObjectRecord& record, const std::array<std::uint32_t, 32>& masks)
+{
+    const bool queryOnly = record.body && &record.body->record == &record && record.body->queryOnly;
+    return queryOnly ? 0 : static_cast<int>(CollideMask(record.layers, masks));
+}
+
 void AddObject(Backend& be, btCollisionObject& object, ObjectRecord& record, const std::array<std::uint32_t, 32>& masks)
 {
     object.setUserPointer(&record);
     const int group = static_cast<int>(record.layers);
-    const int mask = static_cast<int>(CollideMask(record.layers, masks));
+    const int mask = PairMask(record, masks);
     if (btRigidBody* rigid = btRigidBody::upcast(&object)) {
         be.world.addRigidBody(rigid, group, mask);
     } else {
@@ -168,7 +179,7 @@ void RefreshFilter(Backend& be, btCollisionObject& object, const ObjectRecord& r
         return;
     }
     handle->m_collisionFilterGroup = static_cast<int>(record.layers);
-    handle->m_collisionFilterMask = static_cast<int>(CollideMask(record.layers, masks));
+    handle->m_collisionFilterMask = PairMask(record, masks);
     be.world.refreshBroadphaseProxy(&object);
 }
 
@@ -369,9 +380,15 @@ void ApplyGravity(BodyProxy& body, const btVector3& worldGravity)
     }
 }
 
+bool QueryOnly(const PhysicsBody& body) { return body.m_IsKinematic && !body.m_KinematicContacts; }
+
 void ApplyActivation(BodyProxy& body)
 {
-    if (body.kinematic) {
+    if (body.queryOnly) {
+        // Asleep, Bullet neither saves its kinematic state nor moves its bounds: poses are
+        // written by hand (TeleportBody, MovePosition), with the bounds.
+        body.rigid->forceActivationState(ISLAND_SLEEPING);
+    } else if (body.kinematic) {
         body.rigid->forceActivationState(DISABLE_DEACTIVATION);
     } else {
         body.rigid->forceActivationState(ACTIVE_TAG);
@@ -392,6 +409,7 @@ void PhysicsWorld::Register(PhysicsBody& body)
     p.body = &body;
     p.depth = DepthOf(body.GetTransform());
     p.kinematic = body.m_IsKinematic;
+    p.queryOnly = QueryOnly(body);
     p.mass = std::max(body.m_Mass, 1e-4f);
     p.gravity = body.m_UseGravity;
     p.drag = body.m_Drag;
@@ -403,6 +421,10 @@ void PhysicsWorld::Register(PhysicsBody& body)
     p.rigid->setWorldTransform(PoseOf(body.GetTransform()));
     p.rigid->setInterpolationWorldTransform(p.rigid->getWorldTransform());
     p.rigid->setDamping(std::clamp(p.drag, 0.0f, 1.0f), std::clamp(p.angularDrag, 0.0f, 1.0f));
+    p.collisionGroup = body.m_CollisionGroup;
+    p.sleepVelocity = body.m_SleepVelocity;
+    p.sleepAngularVelocity = body.m_SleepAngularVelocity;
+    p.rigid->setSleepingThresholds(p.sleepVelocity, p.sleepAngularVelocity * Math::Deg2Rad);
     p.rigid->setLinearVelocity(ToBt(Access::StoredVelocity(body)));
     p.rigid->setAngularVelocity(ToBt(Access::StoredAngularVelocity(body) * Math::Deg2Rad));
     p.record.body = &p;
@@ -478,6 +500,7 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
         Backend& be = *m_backend;
         be.world.removeRigidBody(p.rigid.get());
         p.kinematic = body.m_IsKinematic;
+        p.queryOnly = QueryOnly(body);
         p.mass = mass;
         UpdateMassProperties(p);
         if (p.kinematic) {
@@ -490,6 +513,15 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
         p.version = body.GetTransform().GetVersion();
         AddObject(be, *p.rigid, p.record, m_layerMasks);
         ApplyGravity(p, be.world.getGravity());
+        ApplyActivation(p);
+    } else if (QueryOnly(body) != p.queryOnly) {
+        // Contacts switched on or off while kinematic.
+        p.queryOnly = QueryOnly(body);
+        Backend& be = *m_backend;
+        RefreshFilter(be, *p.rigid, p.record, m_layerMasks);
+        if (btBroadphaseProxy* handle = p.rigid->getBroadphaseHandle(); handle && p.queryOnly) {
+            be.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &be.dispatcher);
+        }
         ApplyActivation(p);
     } else if (mass != p.mass || body.m_FreezeRotation != p.freezeRotation) {
         p.mass = mass;
@@ -504,6 +536,16 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
         p.drag = body.m_Drag;
         p.angularDrag = body.m_AngularDrag;
         p.rigid->setDamping(std::clamp(p.drag, 0.0f, 1.0f), std::clamp(p.angularDrag, 0.0f, 1.0f));
+    }
+    if (body.m_CollisionGroup != p.collisionGroup) {
+        // Pairs already found were let through by the old group: find them again.
+        p.collisionGroup = body.m_CollisionGroup;
+        RefreshFilter(*m_backend, *p.rigid, p.record, m_layerMasks);
+    }
+    if (body.m_SleepVelocity != p.sleepVelocity || body.m_SleepAngularVelocity != p.sleepAngularVelocity) {
+        p.sleepVelocity = body.m_SleepVelocity;
+        p.sleepAngularVelocity = body.m_SleepAngularVelocity;
+        p.rigid->setSleepingThresholds(p.sleepVelocity, p.sleepAngularVelocity * Math::Deg2Rad);
     }
 }
 

@@ -114,10 +114,14 @@ struct BodyProxy {
     bool inWorld = false;
     // Settings last applied to Bullet.
     bool kinematic = false;
+    bool queryOnly = false;   // kinematic without contacts: no pairs, kept asleep
     float mass = 1.0f;
     bool gravity = true;
     float drag = 0.0f;
     float angularDrag = 0.0f;
+    std::int32_t collisionGroup = 0;
+    float sleepVelocity = 0.0f;
+    float sleepAngularVelocity = 0.0f;
     bool freezeRotation = false;
 };
 

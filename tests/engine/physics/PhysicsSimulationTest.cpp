@@ -437,3 +437,66 @@ TEST_F(PhysicsSimulation, ScalingABodysParentResizesItsColliders)
     ASSERT_TRUE(physics.Raycast({0, 5, 0}, Vec3(0, -1, 0), hit));
     EXPECT_NEAR(hit.point.y, 2.5005f, 1e-4f);
 }
+
+// A living character's ragdoll bone: kinematic without contacts. Rays find it where its bone
+// has gone; nothing touches it; released, it falls onto the ground and rests there.
+TEST_F(PhysicsSimulation, KinematicBodyWithoutContactsIsSeenByQueriesOnlyUntilReleased)
+{
+    Box({0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& root = Object("Root", {0, 1, 0});
+    SceneObject& bone = world.CreateObject("Bone", &root.GetTransform());
+    auto& boneBody = bone.AddComponent<PhysicsBody>();
+    boneBody.m_KinematicContacts = false;
+    boneBody.SetKinematic(true);
+    bone.AddComponent<BoxCollider>().SetSize({1, 0.2f, 1});
+    auto& log = bone.AddComponent<ContactLog>();
+    PhysicsBody& ball = Ball({0, 2, 0}, 0.2f);   // dropped onto the bone
+
+    for (int i = 0; i < 30; ++i) {
+        root.GetTransform().SetPosition({0.01f * static_cast<float>(i), 1, 0});   // animated
+        world.Step(0.02f);
+        RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast({0.01f * static_cast<float>(i) + 0.45f, 5, 0}, Vec3(0, -1, 0), hit, 10.0f,
+                                    LayerMask::All, QueryTriggers::Ignore));
+        ASSERT_EQ(hit.body, &boneBody) << "step " << i;
+        EXPECT_NEAR(hit.point.y, 1.1f, 1e-4f);
+    }
+    EXPECT_LT(ball.GetPosition().y, 0.5f);   // fell through the bone onto the ground
+    EXPECT_TRUE(log.events.empty());
+
+    ball.SetPosition({5, 0.2f, 0});   // out of the way
+    boneBody.SetKinematic(false);
+    Steps(60);
+    EXPECT_NEAR(boneBody.GetPosition().y, 0.1f, 0.03f);   // on the ground, not through it
+    EXPECT_FALSE(log.events.empty());
+}
+
+// Bodies of one collision group (one ragdoll's bones) pass through each other; other bodies,
+// and the ground, still stop them.
+TEST_F(PhysicsSimulation, BodiesOfOneCollisionGroupNeverTouchEachOther)
+{
+    struct Case {
+        const char* name;
+        std::int32_t lower;
+        std::int32_t upper;
+        bool stacks;
+    };
+    const Case cases[] = {
+        {"no groups", 0, 0, true},
+        {"one group", 7, 7, false},
+        {"two groups", 7, 8, true},
+    };
+    Box({0, -0.5f, 0}, {40, 1, 40});
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsBody& lower = Ball({x, 0.5f, 0}, 0.5f);
+        PhysicsBody& upper = Ball({x, 1.6f, 0}, 0.5f);
+        lower.m_CollisionGroup = c.lower;
+        upper.m_CollisionGroup = c.upper;
+        x += 4.0f;
+        Steps(60);
+        EXPECT_NEAR(lower.GetPosition().y, 0.5f, 0.05f);
+        EXPECT_NEAR(upper.GetPosition().y, c.stacks ? 1.5f : 0.5f, 0.05f);
+    }
+}
