@@ -124,6 +124,27 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphas
 
 namespace {
 
+// Contacts of a pair are found again only when one of its objects moved, changed shape or
+// joined since the last step's pass (every such change is stamped by Touch): a kinematic
+// character standing on the floor costs nothing. An awake dynamic body is always looked at,
+// since Bullet moves it.
+bool Unchanged(const btCollisionObject* object, std::uint64_t since)
+{
+    const ObjectRecord* record = RecordOf(object);
+    const bool moving = !object->isStaticOrKinematicObject() && object->isActive();
+    return record && !moving && record->changed <= since;
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const std::uint64_t since = static_cast<const Dispatcher&>(dispatcher).contactsFoundAt;
+    if (pair.m_algorithm && Unchanged(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject), since) &&
+        Unchanged(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject), since)) {
+        return;   // the manifold keeps the contacts of the last pass
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (5 MB, cleared
 // when the world is made: a tenth of the game's start-up); a hundred characters touching their
 // neighbours use a few hundred of each. Past a pool Bullet takes them from the heap.
@@ -141,6 +162,7 @@ Backend::Backend()
     : configuration(PoolSizes()), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
 {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(&NearCallback);
     // Static objects sleep and are refreshed by hand when they move: a map of many boxes then
     // costs nothing per step.
     world.setForceUpdateAllAabbs(false);
@@ -1115,7 +1137,9 @@ void PhysicsWorld::PhysicsStep(World& /*world*/, float dt)
     Backend& be = *m_backend;
     be.world.getSolverInfo().m_numIterations = SyncAll(true);
     if (dt > 0.0f) {
+        const std::uint64_t now = Backend::Clock().load(std::memory_order_relaxed);
         be.world.stepSimulation(dt, 0, dt);
+        be.dispatcher.contactsFoundAt = now;
     }
 
     // Dynamic bodies write back parents first, so that a child's world pose is the last word;

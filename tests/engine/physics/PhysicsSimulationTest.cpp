@@ -500,3 +500,42 @@ TEST_F(PhysicsSimulation, BodiesOfOneCollisionGroupNeverTouchEachOther)
         EXPECT_NEAR(upper.GetPosition().y, c.stacks ? 1.5f : 0.5f, 0.05f);
     }
 }
+
+// A pair whose two sides did not change since the last step keeps its contacts without being
+// looked at again; a move of either side is seen at the next step.
+TEST_F(PhysicsSimulation, ContactsOfAnUnchangedPairLastUntilEitherSideMoves)
+{
+    BoxCollider& floor = Box({0, -0.5f, 0}, {4, 1, 4});
+    PhysicsBody& mover = Ball({0, 0.49f, 0}, 0.5f, true);   // kinematic, resting in the floor
+    auto& log = mover.GetSceneObject().AddComponent<ContactLog>();
+    const auto touching = [&] {
+        log.events.clear();
+        world.Step(0.02f);
+        return !log.events.empty();
+    };
+    struct Case {
+        const char* name;
+        void (*change)(PhysicsBody& mover, BoxCollider& floor);
+        bool touches;
+    };
+    const Case cases[] = {
+        {"nothing moves", [](PhysicsBody&, BoxCollider&) {}, true},
+        {"the mover slid along the floor", [](PhysicsBody& m, BoxCollider&) { m.MovePosition({1, 0.49f, 0}); }, true},
+        {"the mover lifted", [](PhysicsBody& m, BoxCollider&) { m.SetPosition({1, 2, 0}); }, false},
+        {"the floor raised under it", [](PhysicsBody&, BoxCollider& f) { f.GetTransform().SetPosition({0, 1.0f, 0}); }, true},
+        {"the floor slid under it", [](PhysicsBody&, BoxCollider& f) { f.GetTransform().SetPosition({1.5f, 1.0f, 0}); }, true},
+        {"the floor lowered away", [](PhysicsBody&, BoxCollider& f) { f.GetTransform().SetPosition({0, -3, 0}); }, false},
+    };
+    ASSERT_TRUE(touching());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(mover, floor);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(touching(), c.touches) << "step " << i;
+            if (c.touches) {   // the contact is under the mover, where it stands now
+                ASSERT_GT(log.lastCollision.contactCount, 0);
+                EXPECT_NEAR(log.lastCollision.contacts[0].point.x, mover.GetPosition().x, 0.05f) << "step " << i;
+            }
+        }
+    }
+}
