@@ -119,7 +119,11 @@ void RegisterPhysicsTypes(TypeRegistry& registry)
         .Field("m_UseGravity", &PhysicsBody::m_UseGravity)
         .Field("m_Drag", &PhysicsBody::m_Drag)
         .Field("m_AngularDrag", &PhysicsBody::m_AngularDrag)
-        .Field("m_FreezeRotation", &PhysicsBody::m_FreezeRotation);
+        .Field("m_FreezeRotation", &PhysicsBody::m_FreezeRotation)
+        .Field("m_KinematicContacts", &PhysicsBody::m_KinematicContacts)
+        .Field("m_CollisionGroup", &PhysicsBody::m_CollisionGroup)
+        .Field("m_SleepVelocity", &PhysicsBody::m_SleepVelocity)
+        .Field("m_SleepAngularVelocity", &PhysicsBody::m_SleepAngularVelocity);
     registry.Component<Joint>("Joint")
         .Field("m_ConnectedBody", &Joint::m_ConnectedBody)
         .Field("m_Anchor", &Joint::m_Anchor)

@@ -16,6 +16,8 @@
 #include "engine/math/Types.h"
 #include "engine/physics/PhysicsTypes.h"
 
+#include <cstdint>
+
 namespace Engine {
 
 class PhysicsWorld;
@@ -35,6 +37,16 @@ public:
     float m_Drag = 0.0f;           // linear damping, 0..1 of the velocity lost per second
     float m_AngularDrag = 0.05f;
     bool m_FreezeRotation = false; // dynamics never turn it (characters)
+    // Off: while kinematic the body is seen by queries only. It pairs with nothing, pushes
+    // nothing and costs the step nothing but its pose (a living character's ragdoll bones,
+    // which weapon rays hit). Contacts and pushing come back when it turns dynamic.
+    bool m_KinematicContacts = true;
+    // Bodies that share a group other than 0 never touch each other (the bones of one ragdoll).
+    std::int32_t m_CollisionGroup = 0;
+    // Below both speeds for two seconds (with everything it touches or is jointed to) a dynamic
+    // body sleeps until something wakes it.
+    float m_SleepVelocity = 0.8f;          // metres per second
+    float m_SleepAngularVelocity = 57.3f;  // degrees per second
 
     bool IsKinematic() const { return m_IsKinematic; }
     // The setters take effect at once, so a body released from kinematic can be pushed in the

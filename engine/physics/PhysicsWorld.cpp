@@ -58,6 +58,17 @@ bool SamePose(const btTransform& a, const btTransform& b)
     return true;
 }
 
+bool SameScale(const Vec3& a, const Vec3& b)
+{
+    constexpr float noise = 1e-5f;   // relative; far below any authored change of size
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - b[i]) > noise * std::max(std::abs(a[i]), std::abs(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 BodyProxy* FindBodyFor(const Collider& collider)
 {
     for (const Transform* t = &collider.GetTransform(); t; t = t->GetParent()) {
@@ -68,6 +79,16 @@ BodyProxy* FindBodyFor(const Collider& collider)
         }
     }
     return nullptr;
+}
+
+// Whether the collider still moves with the body it is attached to: at or below that body's
+// transform (a body-less one: still below no body).
+bool MovesWith(const ColliderProxy& p, const Transform& t)
+{
+    if (!p.body) {
+        return FindBodyFor(*p.collider) == nullptr;
+    }
+    return t.IsChildOf(p.body->body->GetTransform());   // itself included
 }
 
 // Removes child `index` the way Bullet does (the last child takes its place) and mirrors it.
@@ -93,11 +114,36 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphas
     if (!r0 || !r1 || (r0->isStatic && r1->isStatic) || (r0->body && r0->body == r1->body)) {
         return false;
     }
+    if (r0->body && r1->body && r0->body->body->m_CollisionGroup != 0 &&
+        r0->body->body->m_CollisionGroup == r1->body->body->m_CollisionGroup) {
+        return false;
+    }
     return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 &&
            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
 }
 
 namespace {
+
+// Contacts of a pair are found again only when one of its objects moved, changed shape or
+// joined since the last step's pass (every such change is stamped by Touch): a kinematic
+// character standing on the floor costs nothing. An awake dynamic body is always looked at,
+// since Bullet moves it.
+bool Unchanged(const btCollisionObject* object, std::uint64_t since)
+{
+    const ObjectRecord* record = RecordOf(object);
+    const bool moving = !object->isStaticOrKinematicObject() && object->isActive();
+    return record && !moving && record->changed <= since;
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const std::uint64_t since = static_cast<const Dispatcher&>(dispatcher).contactsFoundAt;
+    if (pair.m_algorithm && Unchanged(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject), since) &&
+        Unchanged(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject), since)) {
+        return;   // the manifold keeps the contacts of the last pass
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (5 MB, cleared
 // when the world is made: a tenth of the game's start-up); a hundred characters touching their
@@ -116,6 +162,7 @@ Backend::Backend()
     : configuration(PoolSizes()), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
 {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(&NearCallback);
     // Static objects sleep and are refreshed by hand when they move: a map of many boxes then
     // costs nothing per step.
     world.setForceUpdateAllAabbs(false);
@@ -126,11 +173,18 @@ Backend::~Backend() = default;
 
 namespace {
 
+// The layers an object pairs with in the broadphase: none for a query-only body.
+int PairMask(const ObjectRecord& record, const std::array<std::uint32_t, 32>& masks)
+{
+    const bool queryOnly = record.body && &record.body->record == &record && record.body->queryOnly;
+    return queryOnly ? 0 : static_cast<int>(CollideMask(record.layers, masks));
+}
+
 void AddObject(Backend& be, btCollisionObject& object, ObjectRecord& record, const std::array<std::uint32_t, 32>& masks)
 {
     object.setUserPointer(&record);
     const int group = static_cast<int>(record.layers);
-    const int mask = static_cast<int>(CollideMask(record.layers, masks));
+    const int mask = PairMask(record, masks);
     if (btRigidBody* rigid = btRigidBody::upcast(&object)) {
         be.world.addRigidBody(rigid, group, mask);
     } else {
@@ -147,7 +201,7 @@ void RefreshFilter(Backend& be, btCollisionObject& object, const ObjectRecord& r
         return;
     }
     handle->m_collisionFilterGroup = static_cast<int>(record.layers);
-    handle->m_collisionFilterMask = static_cast<int>(CollideMask(record.layers, masks));
+    handle->m_collisionFilterMask = PairMask(record, masks);
     be.world.refreshBroadphaseProxy(&object);
 }
 
@@ -348,9 +402,15 @@ void ApplyGravity(BodyProxy& body, const btVector3& worldGravity)
     }
 }
 
+bool QueryOnly(const PhysicsBody& body) { return body.m_IsKinematic && !body.m_KinematicContacts; }
+
 void ApplyActivation(BodyProxy& body)
 {
-    if (body.kinematic) {
+    if (body.queryOnly) {
+        // Asleep, Bullet neither saves its kinematic state nor moves its bounds: poses are
+        // written by hand (TeleportBody, MovePosition), with the bounds.
+        body.rigid->forceActivationState(ISLAND_SLEEPING);
+    } else if (body.kinematic) {
         body.rigid->forceActivationState(DISABLE_DEACTIVATION);
     } else {
         body.rigid->forceActivationState(ACTIVE_TAG);
@@ -371,6 +431,7 @@ void PhysicsWorld::Register(PhysicsBody& body)
     p.body = &body;
     p.depth = DepthOf(body.GetTransform());
     p.kinematic = body.m_IsKinematic;
+    p.queryOnly = QueryOnly(body);
     p.mass = std::max(body.m_Mass, 1e-4f);
     p.gravity = body.m_UseGravity;
     p.drag = body.m_Drag;
@@ -382,6 +443,10 @@ void PhysicsWorld::Register(PhysicsBody& body)
     p.rigid->setWorldTransform(PoseOf(body.GetTransform()));
     p.rigid->setInterpolationWorldTransform(p.rigid->getWorldTransform());
     p.rigid->setDamping(std::clamp(p.drag, 0.0f, 1.0f), std::clamp(p.angularDrag, 0.0f, 1.0f));
+    p.collisionGroup = body.m_CollisionGroup;
+    p.sleepVelocity = body.m_SleepVelocity;
+    p.sleepAngularVelocity = body.m_SleepAngularVelocity;
+    p.rigid->setSleepingThresholds(p.sleepVelocity, p.sleepAngularVelocity * Math::Deg2Rad);
     p.rigid->setLinearVelocity(ToBt(Access::StoredVelocity(body)));
     p.rigid->setAngularVelocity(ToBt(Access::StoredAngularVelocity(body) * Math::Deg2Rad));
     p.record.body = &p;
@@ -457,6 +522,7 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
         Backend& be = *m_backend;
         be.world.removeRigidBody(p.rigid.get());
         p.kinematic = body.m_IsKinematic;
+        p.queryOnly = QueryOnly(body);
         p.mass = mass;
         UpdateMassProperties(p);
         if (p.kinematic) {
@@ -469,6 +535,15 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
         p.version = body.GetTransform().GetVersion();
         AddObject(be, *p.rigid, p.record, m_layerMasks);
         ApplyGravity(p, be.world.getGravity());
+        ApplyActivation(p);
+    } else if (QueryOnly(body) != p.queryOnly) {
+        // Contacts switched on or off while kinematic.
+        p.queryOnly = QueryOnly(body);
+        Backend& be = *m_backend;
+        RefreshFilter(be, *p.rigid, p.record, m_layerMasks);
+        if (btBroadphaseProxy* handle = p.rigid->getBroadphaseHandle(); handle && p.queryOnly) {
+            be.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &be.dispatcher);
+        }
         ApplyActivation(p);
     } else if (mass != p.mass || body.m_FreezeRotation != p.freezeRotation) {
         p.mass = mass;
@@ -483,6 +558,16 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
         p.drag = body.m_Drag;
         p.angularDrag = body.m_AngularDrag;
         p.rigid->setDamping(std::clamp(p.drag, 0.0f, 1.0f), std::clamp(p.angularDrag, 0.0f, 1.0f));
+    }
+    if (body.m_CollisionGroup != p.collisionGroup) {
+        // Pairs already found were let through by the old group: find them again.
+        p.collisionGroup = body.m_CollisionGroup;
+        RefreshFilter(*m_backend, *p.rigid, p.record, m_layerMasks);
+    }
+    if (body.m_SleepVelocity != p.sleepVelocity || body.m_SleepAngularVelocity != p.sleepAngularVelocity) {
+        p.sleepVelocity = body.m_SleepVelocity;
+        p.sleepAngularVelocity = body.m_SleepAngularVelocity;
+        p.rigid->setSleepingThresholds(p.sleepVelocity, p.sleepAngularVelocity * Math::Deg2Rad);
     }
 }
 
@@ -700,8 +785,16 @@ void PhysicsWorld::SyncCollider(ColliderProxy& p)
         return;
     }
     p.version = version;
-    const Vec3 scale = t.GetLossyScale();
-    if (scale != p.builtScale) {
+    // Bodies joining or leaving the world re-attach the colliders below them (Register,
+    // Unregister); a collider whose object was moved to another parent is found here.
+    if (!MovesWith(p, t)) {
+        DetachCollider(p);
+        AttachCollider(p);
+        return;
+    }
+    // The lossy scale read through an animated rig's turning parents wobbles in its last bits:
+    // only a real change rebuilds the shape.
+    if (!SameScale(t.GetLossyScale(), p.builtScale)) {
         DetachCollider(p);
         AttachCollider(p);
         return;
@@ -1044,7 +1137,9 @@ void PhysicsWorld::PhysicsStep(World& /*world*/, float dt)
     Backend& be = *m_backend;
     be.world.getSolverInfo().m_numIterations = SyncAll(true);
     if (dt > 0.0f) {
+        const std::uint64_t now = Backend::Clock().load(std::memory_order_relaxed);
         be.world.stepSimulation(dt, 0, dt);
+        be.dispatcher.contactsFoundAt = now;
     }
 
     // Dynamic bodies write back parents first, so that a child's world pose is the last word;

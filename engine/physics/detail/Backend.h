@@ -114,10 +114,14 @@ struct BodyProxy {
     bool inWorld = false;
     // Settings last applied to Bullet.
     bool kinematic = false;
+    bool queryOnly = false;   // kinematic without contacts: no pairs, kept asleep
     float mass = 1.0f;
     bool gravity = true;
     float drag = 0.0f;
     float angularDrag = 0.0f;
+    std::int32_t collisionGroup = 0;
+    float sleepVelocity = 0.0f;
+    float sleepAngularVelocity = 0.0f;
     bool freezeRotation = false;
 };
 
@@ -144,12 +148,20 @@ struct LayerFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+// Keeps what the near callback needs to know (Bullet's callback has no user data).
+struct Dispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    // The clock when the last step's contacts were found: a pair of objects neither of which
+    // was touched since keeps the contacts it had.
+    std::uint64_t contactsFoundAt = 0;
+};
+
 struct Backend {
     Backend();
     ~Backend();
 
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
+    Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
@@ -167,10 +179,14 @@ struct Backend {
     // Bullet object stamps the object and its layers with the next tick of a clock.
     // The clock is shared by every physics world, so that no two worlds hand out one revision.
     std::array<std::uint64_t, 32> layerChanged{};
-    void Touch(ObjectRecord& record, std::uint32_t extraLayers = 0)
+    static std::atomic<std::uint64_t>& Clock()
     {
         static std::atomic<std::uint64_t> clock{0};
-        const std::uint64_t now = clock.fetch_add(1, std::memory_order_relaxed) + 1;
+        return clock;
+    }
+    void Touch(ObjectRecord& record, std::uint32_t extraLayers = 0)
+    {
+        const std::uint64_t now = Clock().fetch_add(1, std::memory_order_relaxed) + 1;
         record.changed = now;
         for (std::uint32_t bits = record.layers | extraLayers; bits != 0; bits &= bits - 1) {
             layerChanged[static_cast<std::size_t>(__builtin_ctz(bits))] = now;

@@ -83,6 +83,12 @@ void AddJoint(Engine::SceneObject& bone, const RagdollPart& part, Engine::Physic
 void RagdollProfile::Validate(std::vector<std::string>& problems) const
 {
     const std::string file = GetAssetPath().empty() ? std::string("RagdollProfile") : GetAssetPath();
+    if (!(m_SleepVelocity >= 0.0f)) {
+        problems.push_back(file + ": /m_SleepVelocity: must be 0 or above");
+    }
+    if (!(m_SleepAngularVelocity >= 0.0f)) {
+        problems.push_back(file + ": /m_SleepAngularVelocity: must be 0 or above");
+    }
     for (std::size_t i = 0; i < m_Parts.size(); ++i) {
         const RagdollPart& part = m_Parts[i];
         const std::string at = file + ": /m_Parts/" + std::to_string(i);
@@ -122,10 +128,15 @@ void RagdollBuilder::OnCreate()
         object.SetLayer(profile->m_Layer);
         Engine::PhysicsBody* parent = ParentBody(*bone, root);
         auto& body = object.AddComponent<Engine::PhysicsBody>();
+        // While the character lives its bones only carry hit colliders for queries.
+        body.m_KinematicContacts = false;
+        body.m_CollisionGroup = GetSceneObject().GetInstanceId();   // its own bones never collide
         body.SetKinematic(true);
         body.SetMass(part.m_Mass);
         body.m_Drag = profile->m_Drag;
         body.m_AngularDrag = profile->m_AngularDrag;
+        body.m_SleepVelocity = profile->m_SleepVelocity;
+        body.m_SleepAngularVelocity = profile->m_SleepAngularVelocity;
         AddShape(object, part).SetEnabled(false);
         AddJoint(object, part, parent);
     }
@@ -158,6 +169,8 @@ void RegisterRagdollTypes(Engine::TypeRegistry& r)
         .Field("m_Layer", &RagdollProfile::m_Layer)
         .Field("m_Drag", &RagdollProfile::m_Drag)
         .Field("m_AngularDrag", &RagdollProfile::m_AngularDrag)
+        .Field("m_SleepVelocity", &RagdollProfile::m_SleepVelocity)
+        .Field("m_SleepAngularVelocity", &RagdollProfile::m_SleepAngularVelocity)
         .Field("m_Parts", &RagdollProfile::m_Parts);
     r.Component<RagdollBuilder>("RagdollBuilder").Field("m_Profile", &RagdollBuilder::m_Profile);
 }

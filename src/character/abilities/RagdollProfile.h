@@ -52,6 +52,8 @@ public:
     int m_Layer = 21;   // the parts' collision layer
     float m_Drag = 0.05f;
     float m_AngularDrag = 0.3f;
+    float m_SleepVelocity = 0.8f;          // a fallen body at rest sleeps below these speeds
+    float m_SleepAngularVelocity = 57.3f;  // degrees per second
     std::vector<RagdollPart> m_Parts;   // a part's parent part comes before it
 
     void Validate(std::vector<std::string>& problems) const;

@@ -346,3 +346,196 @@ TEST_F(PhysicsSimulation, BodyHeldStillByItsMoverSleepsUnlessTheMoveIsReal)
         body.GetSceneObject().SetActive(false);
     }
 }
+
+// A collider moves with the nearest body above it. A rig's turning parents give its lossy scale
+// float noise, which must not rebuild its shape; what changes the body above it must move it:
+// a body disabled or enabled between them, or the collider's object given another parent.
+TEST_F(PhysicsSimulation, ColliderMovesWithTheNearestBodyAboveItAsBodiesAndParentsChange)
+{
+    struct Rig {
+        SceneObject* root;
+        PhysicsBody* pelvis;
+        PhysicsBody* arm;
+        SceneObject* hand;   // a hit collider, no body of its own
+    };
+    const auto makeRig = [&](float x) {
+        SceneObject& root = Object("Root", {x, 2, 0});
+        auto& pelvis = root.AddComponent<PhysicsBody>();
+        pelvis.SetKinematic(true);
+        SceneObject& arm = world.CreateObject("Arm", &root.GetTransform());
+        arm.GetTransform().SetLocalPosition({0, 0.5f, 0});
+        auto& armBody = arm.AddComponent<PhysicsBody>();
+        armBody.SetKinematic(true);
+        SceneObject& hand = world.CreateObject("Hand", &arm.GetTransform());
+        hand.GetTransform().SetLocalPosition({0, 0.5f, 0});
+        hand.AddComponent<SphereCollider>().SetRadius(0.1f);
+        return Rig{&root, &pelvis, &armBody, &hand};
+    };
+    // Turns the rig's parents a little, as an animation does each step.
+    const auto animate = [&](const Rig& rig, int step) {
+        const float angle = 17.0f * static_cast<float>(step);
+        rig.root->GetTransform().SetRotation(Math::AngleAxis(angle, Vec3(0, 1, 0)));
+        rig.arm->GetTransform().SetLocalRotation(Math::AngleAxis(-1.3f * angle, Vec3(0, 1, 0)));
+    };
+    const auto hitBody = [&](const Rig& rig) -> PhysicsBody* {
+        RaycastHit hit;
+        const Vec3 top = rig.hand->GetTransform().GetPosition() + Vec3(0, 1, 0);
+        return physics.Raycast(top, Vec3(0, -1, 0), hit, 1.05f) ? hit.body : nullptr;
+    };
+
+    struct Case {
+        const char* name;
+        void (*change)(const Rig& rig);
+        int expected;   // 0: the arm's body, 1: the pelvis's, 2: none, 3: the hand's new body
+    };
+    const Case cases[] = {
+        {"nothing changes", [](const Rig&) {}, 0},
+        {"the arm's body disabled", [](const Rig& r) { r.arm->SetEnabled(false); }, 1},
+        {"the arm's body disabled and enabled again",
+         [](const Rig& r) {
+             r.arm->SetEnabled(false);
+             r.arm->SetEnabled(true);
+         },
+         0},
+        {"the hand moved below the pelvis", [](const Rig& r) { r.hand->GetTransform().SetParent(&r.root->GetTransform()); }, 1},
+        {"the hand taken out of the rig", [](const Rig& r) { r.hand->GetTransform().SetParent(nullptr); }, 2},
+        {"a body added on the hand", [](const Rig& r) { r.hand->AddComponent<PhysicsBody>().SetKinematic(true); }, 3},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rig rig = makeRig(x);
+        x += 5.0f;
+        for (int i = 0; i < 5; ++i) {
+            animate(rig, i);
+            world.Step(0.02f);
+        }
+        ASSERT_EQ(hitBody(rig), rig.arm);
+        c.change(rig);
+        for (int i = 5; i < 10; ++i) {
+            animate(rig, i);
+            world.Step(0.02f);
+            PhysicsBody* const expected[] = {rig.arm, rig.pelvis, nullptr, rig.hand->GetComponent<PhysicsBody>()};
+            EXPECT_EQ(hitBody(rig), expected[c.expected]) << "step " << i;
+        }
+    }
+}
+
+// A real change of scale still reshapes a collider moving with a body.
+TEST_F(PhysicsSimulation, ScalingABodysParentResizesItsColliders)
+{
+    SceneObject& root = Object("Root", {0, 2, 0});
+    SceneObject& bone = world.CreateObject("Bone", &root.GetTransform());
+    bone.AddComponent<PhysicsBody>().SetKinematic(true);
+    bone.AddComponent<SphereCollider>().SetRadius(0.5f);
+    world.Step(0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({0, 5, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f);
+    root.GetTransform().SetLocalScale(Vec3(1.001f));
+    world.Step(0.02f);
+    ASSERT_TRUE(physics.Raycast({0, 5, 0}, Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 2.5005f, 1e-4f);
+}
+
+// A living character's ragdoll bone: kinematic without contacts. Rays find it where its bone
+// has gone; nothing touches it; released, it falls onto the ground and rests there.
+TEST_F(PhysicsSimulation, KinematicBodyWithoutContactsIsSeenByQueriesOnlyUntilReleased)
+{
+    Box({0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& root = Object("Root", {0, 1, 0});
+    SceneObject& bone = world.CreateObject("Bone", &root.GetTransform());
+    auto& boneBody = bone.AddComponent<PhysicsBody>();
+    boneBody.m_KinematicContacts = false;
+    boneBody.SetKinematic(true);
+    bone.AddComponent<BoxCollider>().SetSize({1, 0.2f, 1});
+    auto& log = bone.AddComponent<ContactLog>();
+    PhysicsBody& ball = Ball({0, 2, 0}, 0.2f);   // dropped onto the bone
+
+    for (int i = 0; i < 30; ++i) {
+        root.GetTransform().SetPosition({0.01f * static_cast<float>(i), 1, 0});   // animated
+        world.Step(0.02f);
+        RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast({0.01f * static_cast<float>(i) + 0.45f, 5, 0}, Vec3(0, -1, 0), hit, 10.0f,
+                                    LayerMask::All, QueryTriggers::Ignore));
+        ASSERT_EQ(hit.body, &boneBody) << "step " << i;
+        EXPECT_NEAR(hit.point.y, 1.1f, 1e-4f);
+    }
+    EXPECT_LT(ball.GetPosition().y, 0.5f);   // fell through the bone onto the ground
+    EXPECT_TRUE(log.events.empty());
+
+    ball.SetPosition({5, 0.2f, 0});   // out of the way
+    boneBody.SetKinematic(false);
+    Steps(60);
+    EXPECT_NEAR(boneBody.GetPosition().y, 0.1f, 0.03f);   // on the ground, not through it
+    EXPECT_FALSE(log.events.empty());
+}
+
+// Bodies of one collision group (one ragdoll's bones) pass through each other; other bodies,
+// and the ground, still stop them.
+TEST_F(PhysicsSimulation, BodiesOfOneCollisionGroupNeverTouchEachOther)
+{
+    struct Case {
+        const char* name;
+        std::int32_t lower;
+        std::int32_t upper;
+        bool stacks;
+    };
+    const Case cases[] = {
+        {"no groups", 0, 0, true},
+        {"one group", 7, 7, false},
+        {"two groups", 7, 8, true},
+    };
+    Box({0, -0.5f, 0}, {40, 1, 40});
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsBody& lower = Ball({x, 0.5f, 0}, 0.5f);
+        PhysicsBody& upper = Ball({x, 1.6f, 0}, 0.5f);
+        lower.m_CollisionGroup = c.lower;
+        upper.m_CollisionGroup = c.upper;
+        x += 4.0f;
+        Steps(60);
+        EXPECT_NEAR(lower.GetPosition().y, 0.5f, 0.05f);
+        EXPECT_NEAR(upper.GetPosition().y, c.stacks ? 1.5f : 0.5f, 0.05f);
+    }
+}
+
+// A pair whose two sides did not change since the last step keeps its contacts without being
+// looked at again; a move of either side is seen at the next step.
+TEST_F(PhysicsSimulation, ContactsOfAnUnchangedPairLastUntilEitherSideMoves)
+{
+    BoxCollider& floor = Box({0, -0.5f, 0}, {4, 1, 4});
+    PhysicsBody& mover = Ball({0, 0.49f, 0}, 0.5f, true);   // kinematic, resting in the floor
+    auto& log = mover.GetSceneObject().AddComponent<ContactLog>();
+    const auto touching = [&] {
+        log.events.clear();
+        world.Step(0.02f);
+        return !log.events.empty();
+    };
+    struct Case {
+        const char* name;
+        void (*change)(PhysicsBody& mover, BoxCollider& floor);
+        bool touches;
+    };
+    const Case cases[] = {
+        {"nothing moves", [](PhysicsBody&, BoxCollider&) {}, true},
+        {"the mover slid along the floor", [](PhysicsBody& m, BoxCollider&) { m.MovePosition({1, 0.49f, 0}); }, true},
+        {"the mover lifted", [](PhysicsBody& m, BoxCollider&) { m.SetPosition({1, 2, 0}); }, false},
+        {"the floor raised under it", [](PhysicsBody&, BoxCollider& f) { f.GetTransform().SetPosition({0, 1.0f, 0}); }, true},
+        {"the floor slid under it", [](PhysicsBody&, BoxCollider& f) { f.GetTransform().SetPosition({1.5f, 1.0f, 0}); }, true},
+        {"the floor lowered away", [](PhysicsBody&, BoxCollider& f) { f.GetTransform().SetPosition({0, -3, 0}); }, false},
+    };
+    ASSERT_TRUE(touching());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(mover, floor);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(touching(), c.touches) << "step " << i;
+            if (c.touches) {   // the contact is under the mover, where it stands now
+                ASSERT_GT(log.lastCollision.contactCount, 0);
+                EXPECT_NEAR(log.lastCollision.contacts[0].point.x, mover.GetPosition().x, 0.05f) << "step " << i;
+            }
+        }
+    }
+}
