@@ -267,9 +267,11 @@ bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
     if (touchGround) {
         length -= probeRadius;
     }
-    // Every layer but the capsule's own: the probe starts inside the capsule, and Bullet would
-    // measure that overlap in depth (tens of microseconds) only for the query to drop it.
-    const std::uint32_t layers = Engine::LayerMask::All & ~Engine::LayerMask::Of(capsule->GetLayer());
+    // Every raycast layer but the capsule's own: the probe starts inside the capsule, and Bullet
+    // would measure that overlap in depth (tens of microseconds) only for the query to drop it.
+    // Not the ignore-raycast layer: a character that stood on a map's out-of-bounds volume
+    // would never touch it, so it would never be put back.
+    const std::uint32_t layers = Engine::LayerMask::DefaultRaycastLayers & ~Engine::LayerMask::Of(capsule->GetLayer());
     const SweepQuestion question{capsule->GetWorldCenter(), -capsule->GetTransform().Up(), probeRadius, length, layers};
     auto& memo = touchGround ? m_probes.touching : m_probes.grounded;
     return memo.Get(question, layers, [&] { return Sweep(question); }).hit;
