@@ -264,9 +264,11 @@ bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
     const float r = capsule->GetRadius();
     const float probeRadius = r * (1.0f - r);
     const float length = capsule->GetHeight() * 0.5f + SkinWidth;
-    // Every layer but the capsule's own: the probe starts inside the capsule, and Bullet would
-    // measure that overlap in depth (tens of microseconds) only for the query to drop it.
-    const std::uint32_t layers = Engine::LayerMask::All & ~Engine::LayerMask::Of(capsule->GetLayer());
+    // Every raycast layer but the capsule's own: the probe starts inside the capsule, and Bullet
+    // would measure that overlap in depth (tens of microseconds) only for the query to drop it.
+    // Not the ignore-raycast layer: a character that stood on a map's out-of-bounds volume
+    // would never touch it, so it would never be put back.
+    const std::uint32_t layers = Engine::LayerMask::DefaultRaycastLayers & ~Engine::LayerMask::Of(capsule->GetLayer());
     const SweepQuestion question{capsule->GetWorldCenter(), -capsule->GetTransform().Up(), probeRadius, length, layers};
     const SweepAnswer& answer = m_probes.grounded.Get(question, layers, [&] { return Sweep(question); });
     // The short probe is the long one cut short: the first thing it meets is the long one's,

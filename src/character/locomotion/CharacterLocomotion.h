@@ -44,12 +44,12 @@
 // lower than its radius and ramps, and slide along walls: the step keeps the part of its
 // motion that runs along the surface.
 //
-// Probes (all ignore triggers): the grounded probe hits every layer but the capsule's own (so
-// other characters on that layer do not ground it); the wall rays, the snapping probe and the
-// penetration pass hit only m_CollisionLayerMask. Per step: at most three rays, two sphere
-// casts (the short grounded probe is read off the long one), two overlaps with their
-// penetration tests; no allocation. The sphere casts and the penetration pass keep their last
-// answers (ProbeMemo): a character at rest asks nothing new.
+// Probes (all ignore triggers): the grounded probe hits every raycast layer but the capsule's
+// own (so neither other characters on that layer nor an out-of-bounds volume ground it); the
+// wall rays, the snapping probe and the penetration pass hit only m_CollisionLayerMask. Per
+// step: at most three rays, two sphere casts (the short grounded probe is read off the long
+// one), two overlaps with their penetration tests; no allocation. The sphere casts and the
+// penetration pass keep their last answers (ProbeMemo): a character at rest asks nothing new.
 #include "src/character/locomotion/MovementType.h"
 #include "src/character/locomotion/ProbeMemo.h"
 #include "src/core/Subscriptions.h"

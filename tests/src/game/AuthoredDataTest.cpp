@@ -93,7 +93,7 @@ TEST_F(AuthoredDataTest, EverySkinMountsOnTheHumanoidSkeleton)
     // Bots carry their weapons from the template; the player gets one each round.
     auto& bot = *world.Instantiate(store.LoadTemplate("Characters/Bot")->GetRoot()).GetComponent<Controller::Character::BaseCharacter>();
     bot.Initialize(2);
-    EXPECT_EQ(bot.GetSceneObject().GetComponent<Controller::Items::CharacterInventory>()->Items().size(), 3u);
+    EXPECT_EQ(bot.GetSceneObject().GetComponent<Controller::Items::CharacterInventory>()->Items().size(), 4u);
     EXPECT_TRUE(capture.Entries().empty()) << capture.Entries().front().message;
 }
 

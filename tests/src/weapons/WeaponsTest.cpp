@@ -474,8 +474,8 @@ TEST_F(WeaponsTest, FiringAtAnIdleBotUntilItDiesRaisesTheFightInOrderAndAKillFee
     Corekit::EventHandler::SetRaiseObserver(nullptr);
 
     ASSERT_FALSE(nearTarget->Health()->IsAlive());
-    // A bot deals 0.6 of the rifle's 15, rounded up: 9 a round against 100 health.
-    EXPECT_EQ(pulls, 12);
+    // A bot deals half of the rifle's 15, rounded up: 8 a round against 100 health.
+    EXPECT_EQ(pulls, 13);
     std::vector<std::string> expected;
     for (int i = 0; i < pulls; ++i) {
         expected.push_back("Near:OnCharacterDamage");

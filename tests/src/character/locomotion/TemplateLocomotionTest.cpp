@@ -1,6 +1,6 @@
 // The authored player and bot templates on a small course: they stand, walk at the authored
 // speed from the keyboard, climb a ramp and a step, fall off an edge and land; a dressed bot
-// looks from its skin's chest.
+// looks from its skin's chest; one that falls out of the map is put back.
 #include "support/InputEvents.h"
 #include "src/character/input/PlayerInput.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
@@ -8,6 +8,7 @@
 #include "src/character/BaseCharacter.h"
 #include "src/character/CharacterSkin.h"
 #include "src/character/input/ILookSource.h"
+#include "src/game/RespawnTrigger.h"
 #include "src/game/SkinData.h"
 
 #include "../../game/GameTestSupport.h"
@@ -153,6 +154,24 @@ TEST_F(TemplateLocomotion, ABotFallsOffAnEdgeAndLands)
     }
     EXPECT_TRUE(fell);
     EXPECT_TRUE(bot.Locomotion()->IsGrounded());
+    EXPECT_NEAR(Feet(bot).y, 0.0f, 0.03f);
+}
+
+TEST_F(TemplateLocomotion, ABotThatFallsOutOfTheMapIsPutBackOnItsFloor)
+{
+    // A map's out-of-bounds volume lies far below the floor on the ignore-raycast layer: it does
+    // not ground a falling character (which would stand on it for ever), it catches it.
+    Box({0, -0.5f, 0}, {10, 1, 10});
+    SceneObject& outOfBounds = world.CreateObject("Out Of Bounds");
+    outOfBounds.SetLayer(2);
+    outOfBounds.GetTransform().SetPosition({0, -15, 0});
+    outOfBounds.AddComponent<BoxCollider>().SetSize({100, 10, 100});
+    outOfBounds.AddComponent<Game::RespawnTrigger>();
+    // Set down gently on the volume's top, as one that slipped through a floor comes to it.
+    BaseCharacter& bot = Spawn("Characters/Bot", {30, -9.95f, 0});
+    Seconds(1.0f);
+    EXPECT_TRUE(bot.Locomotion()->IsGrounded());
+    EXPECT_NEAR(Feet(bot).x, 0.0f, 0.05f);
     EXPECT_NEAR(Feet(bot).y, 0.0f, 0.03f);
 }
 
