@@ -40,9 +40,10 @@ int RunGame(const std::string& arguments, std::string* errors = nullptr, std::st
     const std::string tag = std::to_string(::getpid()) + ".txt";
     const fs::path err = fs::temp_directory_path() / ("fivefold-run-stderr-" + tag);
     const fs::path out = fs::temp_directory_path() / ("fivefold-run-stdout-" + tag);
-    // A run that should have been refused or ended would otherwise play on until CTest gives up:
-    // two minutes is far beyond any run here (timeout's status 124 then fails the test).
-    const std::string command = "timeout -k 5 120 \"" + App().string() + "\" " + arguments + " > \"" + out.string() +
+    // A run that should have been refused or ended would otherwise play on until CTest gives up.
+    // Only a hang guard: three whole matches of a sanitizer build on two loaded cores take minutes,
+    // so the limit is ten (timeout's status 124 then fails the test).
+    const std::string command = "timeout -k 5 600 \"" + App().string() + "\" " + arguments + " > \"" + out.string() +
                                 "\" 2> \"" + err.string() + "\"";
     const int status = std::system(command.c_str());
     const auto read = [](const fs::path& file, std::string* text) {
