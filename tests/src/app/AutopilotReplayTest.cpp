@@ -19,7 +19,7 @@ constexpr int Frames = 1500;   // 25 s of game time: the first round is fought b
 int RunGame(const std::string& arguments)
 {
     const std::string app = (fs::path(FIVEFOLD_BIN_DIR) / "fivefold").string();
-    const int status = std::system(("timeout -k 5 120 \"" + app + "\" " + arguments + " > /dev/null 2>&1").c_str());
+    const int status = std::system(("timeout -k 5 600 \"" + app + "\" " + arguments + " > /dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

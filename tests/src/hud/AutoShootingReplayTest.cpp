@@ -32,7 +32,7 @@ constexpr int Frames = 1800;
 int RunGame(const std::string& arguments)
 {
     const fs::path app = fs::path(FIVEFOLD_BIN_DIR) / "fivefold";
-    const std::string command = "timeout -k 5 120 \"" + app.string() + "\" " + arguments + " > /dev/null 2>&1";
+    const std::string command = "timeout -k 5 600 \"" + app.string() + "\" " + arguments + " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

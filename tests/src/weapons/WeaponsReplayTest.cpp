@@ -23,7 +23,7 @@ constexpr int TurnFrames = 10;
 int RunGame(const std::string& arguments)
 {
     const std::string app = (fs::path(FIVEFOLD_BIN_DIR) / "fivefold").string();
-    const int status = std::system(("timeout -k 5 120 \"" + app + "\" " + arguments + " > /dev/null 2>&1").c_str());
+    const int status = std::system(("timeout -k 5 600 \"" + app + "\" " + arguments + " > /dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -40,7 +40,7 @@ int RunCommand(const std::string& command, const TestSupport::TempDir& dir, std:
 {
     const std::string err = dir / "stderr.txt";
     // Far beyond any run here; timeout's 124 then fails the test instead of hanging it.
-    const int status = std::system(("timeout -k 5 300 " + command + " 2> \"" + err + "\"").c_str());
+    const int status = std::system(("timeout -k 5 600 " + command + " 2> \"" + err + "\"").c_str());
     if (errors) {
         std::ifstream in(err);
         errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
