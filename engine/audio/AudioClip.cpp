@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -27,6 +28,7 @@ struct Library {
     std::deque<AudioClip> clips;                                  // stable addresses
     std::map<std::string, const AudioClip*, std::less<>> byName;  // null: reported missing
     std::vector<std::string> extraPaths;
+    std::size_t loadedAllWith = SIZE_MAX;   // extraPaths.size() at the last LoadAll
 };
 
 Library& GetLibrary()
@@ -179,6 +181,26 @@ const AudioClip* AudioClips::Find(std::string_view name)
     Log::Warning("Sound {} not found (looked in {})", Quoted(key), looked.empty() ? "no folder" : looked);
     lib.byName[key] = nullptr;
     return nullptr;
+}
+
+void AudioClips::LoadAll()
+{
+    {
+        Library& lib = GetLibrary();
+        std::lock_guard lock(lib.mutex);
+        if (lib.loadedAllWith == lib.extraPaths.size()) {
+            return;
+        }
+        lib.loadedAllWith = lib.extraPaths.size();
+    }
+    for (const std::string& folder : SearchPaths()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            if (entry.is_regular_file(ec) && entry.path().extension() == ".wav") {
+                Find(entry.path().stem().string());
+            }
+        }
+    }
 }
 
 void AudioClips::AddSearchPath(std::string folder)

@@ -37,6 +37,9 @@ class AudioClips {
 public:
     // Thread-safe. The name has no folder and no extension.
     static const AudioClip* Find(std::string_view name);
+    // Loads every clip of the search folders now, so that no first play reads a file mid-game
+    // (again only after a folder was added). Sources call it when they start.
+    static void LoadAll();
     // Folders searched, first match wins. By default: $FIVEFOLD_SOUNDS_DIR, then "sounds" next to
     // and one level above the executable's folder (the build tree keeps them in <build>/sounds).
     static void AddSearchPath(std::string folder);   // searched before the defaults

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Transform.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ void AudioSource::SetVolume(float volume)
 
 void AudioSource::OnStart()
 {
+    AudioClips::LoadAll();
     if (m_PlayOnStart) Play();
 }
 

@@ -31,7 +31,8 @@ void RegisterCoreTypes(Engine::TypeRegistry& registry)
     registry.Component<Corekit::Scheduler>("Scheduler");
     registry.Plain<Corekit::PreloadedTemplate>("PreloadedTemplate")
         .Field("m_Template", &Corekit::PreloadedTemplate::m_Template)
-        .Field("m_Count", &Corekit::PreloadedTemplate::m_Count);
+        .Field("m_Count", &Corekit::PreloadedTemplate::m_Count)
+        .Field("m_Capacity", &Corekit::PreloadedTemplate::m_Capacity);
     registry.Component<Corekit::ObjectPool>("ObjectPool").Field("m_PreloadedTemplates", &Corekit::ObjectPool::m_PreloadedTemplates);
     registry.Component<Core::Objects::LifetimeObject>("LifetimeObject").Field("lifetime", &Core::Objects::LifetimeObject::lifetime);
 

@@ -137,7 +137,11 @@ void ObjectPool::PreloadTemplates(std::span<const PreloadedTemplate> templates)
 {
     std::vector<Engine::Ref<Engine::SceneObject>> made;
     for (const PreloadedTemplate& entry : templates) {
-        if (!entry.m_Template || entry.m_Count <= 0) {
+        if (!entry.m_Template) {
+            continue;
+        }
+        SetCapacity(*entry.m_Template.Get(), entry.m_Capacity);
+        if (entry.m_Count <= 0) {
             continue;
         }
         made.clear();
@@ -150,6 +154,24 @@ void ObjectPool::PreloadTemplates(std::span<const PreloadedTemplate> templates)
             }
         }
     }
+}
+
+void ObjectPool::SetCapacity(const Engine::SceneObject& original, int capacity)
+{
+    ObjectPool* pool = Instance();
+    if (!pool) {
+        return;
+    }
+    const std::int32_t id = original.GetInstanceId();
+    if (capacity <= 0) {
+        pool->m_bounds.Erase(id);
+        return;
+    }
+    Bound& bound = pool->m_bounds[id];
+    bound.capacity = static_cast<std::size_t>(capacity);
+    bound.out.reserve(bound.capacity);
+    pool->m_pool[id].reserve(bound.capacity);
+    pool->m_instantiated.Reserve(pool->m_instantiated.Size() + bound.capacity);
 }
 
 void ObjectPool::MarkAsPersistent()
@@ -188,11 +210,32 @@ Engine::SceneObject* ObjectPool::PopWaiting(std::int32_t templateId)
     return nullptr;
 }
 
+Engine::SceneObject* ObjectPool::TakeBackOldest(Bound& bound)
+{
+    // Destroyed clones are forgotten on the way (they no longer count against the capacity).
+    while (!bound.out.empty()) {
+        Engine::SceneObject* oldest = bound.out.front().Get();
+        if (oldest && bound.out.size() < bound.capacity) {
+            return nullptr;
+        }
+        if (oldest) {
+            ReturnOnInstance(*oldest);   // drops it from bound.out
+            return oldest;
+        }
+        bound.out.erase(bound.out.begin());
+    }
+    return nullptr;
+}
+
 Engine::SceneObject& ObjectPool::GetOnInstance(const Engine::SceneObject& original, const Engine::Vec3& position,
                                                const Engine::Quat& rotation, Engine::Transform* parent)
 {
     const std::int32_t templateId = original.GetInstanceId();
     Engine::SceneObject* clone = PopWaiting(templateId);
+    Bound* bound = m_bounds.Find(templateId);
+    if (!clone && bound && TakeBackOldest(*bound)) {
+        clone = PopWaiting(templateId);
+    }
     if (!clone) {
         clone = &Engine::World::Current().Instantiate(original, position, rotation, parent);
     } else {
@@ -203,6 +246,9 @@ Engine::SceneObject& ObjectPool::GetOnInstance(const Engine::SceneObject& origin
         clone->SetActive(true);
     }
     m_instantiated.Insert(clone->GetInstanceId(), templateId);
+    if (bound) {
+        bound->out.emplace_back(clone);
+    }
     return *clone;
 }
 
@@ -216,6 +262,10 @@ void ObjectPool::ReturnOnInstance(Engine::SceneObject& clone)
     }
     const std::int32_t id = *templateId;
     m_instantiated.Erase(clone.GetInstanceId());
+    if (Bound* bound = m_bounds.Find(id)) {
+        auto& out = bound->out;
+        out.erase(std::remove_if(out.begin(), out.end(), [&](const auto& ref) { return ref.Get() == &clone; }), out.end());
+    }
     clone.SetActive(false);
     clone.GetTransform().SetParent(&GetTransform(), true);
     m_pool[id].emplace_back(&clone);

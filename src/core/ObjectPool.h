@@ -20,6 +20,9 @@
 //   front end forget it; the next Get then makes a fresh, empty pool. Clones parented
 //   elsewhere survive as ordinary objects the new pool does not track.
 // - A pool placed in a scene clones its m_PreloadedTemplates before its first frame.
+// - A template given a capacity never has more clones than that handed out: when all of them
+//   are out, Get takes back the one handed out longest ago and hands it out again at the new
+//   pose (as decals are recycled), so a steady stream of effects clones nothing new.
 // - Get and Return of a waiting clone are a few hash lookups and a stack push or pop; they do
 //   not allocate. Main thread only.
 #include "engine/core/Component.h"
@@ -39,9 +42,11 @@ namespace Corekit {
 struct PreloadedTemplate : Engine::Reflected {
     Engine::TemplateRef m_Template;   // what to clone in advance
     int m_Count = 0;                  // how many clones to prepare (0 or less: none)
+    int m_Capacity = 0;               // most clones out at once (0 or less: unbounded)
 
     const Engine::TemplateRef& Template() const { return m_Template; }
     int Count() const { return m_Count; }
+    int Capacity() const { return m_Capacity; }
 };
 
 class ObjectPool final : public Engine::Component {
@@ -69,8 +74,11 @@ public:
     static void Return(Engine::SceneObject& clone);
     // Handed out by the pool and not yet returned. Creates the pool when there is none.
     static bool IsPoolObject(const Engine::SceneObject& object);
-    // For each entry with a template and a positive count: Get that many clones, then Return
-    // them in the same order (so the last one returned is handed out first).
+    // Bounds the clones of `original` out at once (0 or less: unbounded again); see the rules.
+    static void SetCapacity(const Engine::SceneObject& original, int capacity);
+    // For each entry with a template: sets its capacity, then, for a positive count, Gets that
+    // many clones and Returns them in the same order (so the last one returned is handed out
+    // first).
     static void PreloadTemplates(std::span<const PreloadedTemplate> templates);
     // Keeps the pool (and the waiting clones under it) across scene loads.
     static void MarkAsPersistent();
@@ -94,7 +102,15 @@ private:
                                        const Engine::Quat& rotation, Engine::Transform* parent);
     void ReturnOnInstance(Engine::SceneObject& clone);
 
+    // A bounded template's clones out now, the longest out first.
+    struct Bound {
+        std::size_t capacity = 0;
+        std::vector<Engine::Ref<Engine::SceneObject>> out;
+    };
+    Engine::SceneObject* TakeBackOldest(Bound& bound);
+
     IdMap<std::vector<Engine::Ref<Engine::SceneObject>>> m_pool;   // template id -> waiting clones
+    IdMap<Bound> m_bounds;                                          // template id -> its capacity
     IdMap<std::int32_t> m_instantiated;                             // clone id -> template id
 };
 

@@ -98,7 +98,8 @@ void RegisterUiTypes(Engine::TypeRegistry& r)
     r.Component<UITeamDisplayBarItem>("UITeamDisplayBarItem").Field("m_IconImage", &UITeamDisplayBarItem::m_IconImage);
     r.Component<UIKillFeed>("UIKillFeed")
         .Field("m_ItemTemplate", &UIKillFeed::m_ItemTemplate)
-        .Field("m_Content", &UIKillFeed::m_Content);
+        .Field("m_Content", &UIKillFeed::m_Content)
+        .Field("m_KeptRows", &UIKillFeed::m_KeptRows);
     r.Component<UIKillFeedItem>("UIKillFeedItem")
         .Field("m_AutoDestroyDelay", &UIKillFeedItem::m_AutoDestroyDelay)
         .Field("m_OriginatorOwnerTitle", &UIKillFeedItem::m_OriginatorOwnerTitle)

@@ -40,7 +40,8 @@ public:
     // What runs on completion.
     Engine::Listeners<> OnEvent;
 
-    AnimationEventTrigger() = default;
+    // Its one event subscription is reserved here, with the item's clone, not on the first equip.
+    AnimationEventTrigger() { m_subscription.Reserve(1); }
     ~AnimationEventTrigger() override;
     AnimationEventTrigger(const AnimationEventTrigger&) = delete;
     AnimationEventTrigger& operator=(const AnimationEventTrigger&) = delete;

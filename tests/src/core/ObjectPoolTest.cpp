@@ -102,6 +102,48 @@ TEST_F(CorePool, WaitingClonesAreHandedOutLastInFirstOut)
     EXPECT_EQ(ObjectPool::Instance()->WaitingCount(prototype), 0u);
 }
 
+TEST_F(CorePool, AtCapacityTheCloneOutLongestIsHandedOutAgain)
+{
+    auto& lifetime = prototype.AddComponent<Core::Objects::LifetimeObject>();
+    lifetime.lifetime = 2.0f;
+    ObjectPool::SetCapacity(prototype, 3);
+    SceneObject* out[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        out[i] = &ObjectPool::Get(prototype);
+    }
+    StepUntil(1.0);
+    ObjectPool::Return(*out[1]);   // returned early: the middle one
+    out[1] = &ObjectPool::Get(prototype);   // handed out again, now the newest
+    StepUntil(1.5);
+
+    // Full: each Get takes back the one out longest: out[0], then out[2].
+    SceneObject& recycled = ObjectPool::Get(prototype, Vec3(1, 2, 3), Engine::Math::Identity);
+    EXPECT_EQ(&recycled, out[0]);
+    EXPECT_TRUE(recycled.IsActiveInHierarchy());
+    EXPECT_TRUE(Near(recycled.GetTransform().GetPosition(), Vec3(1, 2, 3)));
+    EXPECT_EQ(&ObjectPool::Get(prototype), out[2]);
+    EXPECT_EQ(ObjectPool::Instance()->HandedOutCount(), 3u);
+    EXPECT_EQ(ObjectPool::Instance()->GetTransform().GetChildCount(), 0);   // nothing new cloned
+
+    // A recycled clone's lifetime starts again: at 2.5 s out[1] (out since 1 s) and out[0] (first
+    // out at 0 s, again at 1.5 s) are still out; at 3 s out[1] is back, out[0] is not.
+    StepUntil(2.5);
+    EXPECT_TRUE(ObjectPool::IsPoolObject(*out[1]));
+    EXPECT_TRUE(ObjectPool::IsPoolObject(*out[0]));
+    StepUntil(3.0);
+    EXPECT_FALSE(ObjectPool::IsPoolObject(*out[1]));
+    EXPECT_TRUE(ObjectPool::IsPoolObject(*out[0]));
+
+    // A clone destroyed while out frees its place; unbounded again, Get clones anew.
+    world.DestroyImmediate(*out[2]);
+    EXPECT_EQ(&ObjectPool::Get(prototype), out[1]);
+    ObjectPool::SetCapacity(prototype, 0);
+    out[3] = &ObjectPool::Get(prototype);
+    EXPECT_NE(out[3], out[0]);
+    EXPECT_NE(out[3], out[1]);
+    EXPECT_TRUE(ObjectPool::IsPoolObject(*out[0]));
+}
+
 TEST_F(CorePool, ReturningWhatThePoolDidNotHandOut)
 {
     Engine::Log::ScopedCapture capture;

@@ -29,6 +29,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiObjects.h"
 
+#include <algorithm>
+#include <string>
+
 using namespace UI;
 using Controller::RoundEvents;
 using Controller::Character::BaseCharacter;
@@ -359,6 +362,73 @@ TEST_F(MatchHudTest, DeathsDimIconsRecountEveryTeamAndAddKillLinesThatExpire)
     EXPECT_FLOAT_EQ(IconOf(victim)->m_IconImage->GetColor().a, 1.0f);
     EXPECT_EQ(IconIds(), iconsAtStart);
     EXPECT_EQ(redAlive->GetText(), "5");
+}
+
+TEST_F(MatchHudTest, KillLinesAreKeptRowsShownNewestLastAndABurstTakesOverTheOldest)
+{
+    StartMatch();
+    Advance(5.0);   // the round starts
+    std::vector<BaseCharacter*> victims;   // four of each team's bots: no team is wiped out
+    for (const Game::TeamData* team : {red, blue}) {
+        int taken = 0;
+        for (BaseCharacter* c : Members(team)) {
+            if (c != PlayerCharacter::Local() && taken < 4) {
+                victims.push_back(c);
+                ++taken;
+            }
+        }
+    }
+    ASSERT_EQ(victims.size(), 8u);
+    const auto shownVictims = [&] {
+        std::vector<std::string> names;
+        for (Engine::Transform* child : feedLines->GetChildren()) {
+            names.push_back(child->GetSceneObject().GetComponent<UIKillFeedItem>()->m_TargetTitle->GetText());
+        }
+        return names;
+    };
+    const auto shownIds = [&] {
+        std::vector<std::int32_t> ids;
+        for (Engine::Transform* child : feedLines->GetChildren()) {
+            ids.push_back(child->GetSceneObject().GetInstanceId());
+        }
+        return ids;
+    };
+
+    // The six kept rows take the first six deaths in order; later ones take over the oldest line
+    // shown, whose countdown starts again.
+    struct Step {
+        double advance;      // game time first
+        std::size_t kills;   // victims killed so far
+        std::size_t first;   // the oldest victim still shown (the newest is the last killed)
+    };
+    const Step steps[] = {
+        {0.0, 1, 0}, {0.0, 6, 0},   // t = 0
+        {1.0, 7, 1}, {0.0, 8, 2},   // t = 1: the first two rows shown again
+        {0.5, 8, 6},                // t = 1.5: the first six lines' time is up
+        {1.0, 8, 8},                // t = 2.5: and the last two's
+    };
+    std::size_t killed = 0;
+    std::vector<std::int32_t> rows;
+    for (const Step& step : steps) {
+        Advance(step.advance);
+        while (killed < step.kills) {
+            Kill(*victims[killed++], nullptr);
+        }
+        std::vector<std::string> expected;
+        for (std::size_t i = step.first; i < step.kills; ++i) {
+            expected.push_back(victims[i]->Nickname());
+        }
+        EXPECT_EQ(shownVictims(), expected) << step.kills << " kills, first " << step.first;
+        if (rows.empty() && step.kills == 6) {
+            rows = shownIds();
+        }
+        if (step.kills == 8 && step.first == 2) {
+            std::vector<std::int32_t> reused = shownIds();
+            std::sort(reused.begin(), reused.end());
+            std::sort(rows.begin(), rows.end());
+            EXPECT_EQ(reused, rows);   // no row made after the first six
+        }
+    }
 }
 
 TEST_F(MatchHudTest, ANewMatchRebuildsTheIconsAndADestroyedHudHearsNothing)
