@@ -692,6 +692,7 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
         Dispatch(scratch);
         return;
     }
+    std::size_t writeCount = 0;
     ForEachBone(m_drivenMask, [&](std::size_t b) {
         BoneBinding& bone = m_bones[b];
         if (Transform* t = bone.transform.Get()) {
@@ -700,12 +701,19 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
             if (bone.written && SameBits(q, bone.lastPose) && SameBits(t->GetLocalRotation(), bone.lastWritten)) {
                 return;
             }
-            t->SetLocalRotation(q);
-            bone.lastPose = q;
-            bone.lastWritten = t->GetLocalRotation();
-            bone.written = true;
+            scratch.writes[writeCount] = {t, q};
+            scratch.writtenBones[writeCount] = b;
+            ++writeCount;
         }
     });
+    // One batch: the bones below a turning one are marked stale once, not once per bone above.
+    Transform::SetLocalRotations(std::span(scratch.writes.data(), writeCount));
+    for (std::size_t i = 0; i < writeCount; ++i) {
+        BoneBinding& bone = m_bones[scratch.writtenBones[i]];
+        bone.lastPose = scratch.pose[scratch.writtenBones[i]];
+        bone.lastWritten = scratch.writes[i].transform->GetLocalRotation();
+        bone.written = true;
+    }
     m_deltaPosition = GetTransform().GetRotation() * rootMotion;
     Dispatch(scratch);
 }

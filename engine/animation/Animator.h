@@ -35,6 +35,7 @@
 #include "engine/animation/detail/ParameterTable.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Transform.h"
 #include "engine/data/DataAsset.h"
 #include "engine/math/Types.h"
 
@@ -59,6 +60,9 @@ struct AnimatorScratch {
     static constexpr std::size_t MaxLayers = 16;   // deeper layers are sampled in full
     std::array<HumanBoneMask, MaxLayers> replaced{};   // per layer: bones a later layer replaces
     HumanBoneMask steady = 0;                          // bones given the last posed update's pose
+    // The bone rotations an update writes, in one batch, and the bones they are for.
+    std::array<Transform::LocalRotationWrite, HumanBoneCount> writes;
+    std::array<std::size_t, HumanBoneCount> writtenBones;
 };
 
 class Animator : public Component {

@@ -96,6 +96,36 @@ void Transform::SetLocalPose(const Vec3& position, const Quat& rotation)
 
 void Transform::SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Math::Euler(degrees)); }
 
+void Transform::SetLocalRotations(std::span<const LocalRotationWrite> writes)
+{
+    for (const LocalRotationWrite& w : writes) {
+        const Quat q = glm::normalize(w.rotation);
+        if (!SameBits(q, w.transform->m_localRotation)) {
+            w.transform->m_localRotation = q;
+            w.transform->m_inBatch = true;
+        }
+    }
+    // Only the world poses are stale and nothing reads them until the end: a changed transform
+    // below another is covered by that one's walk (a skeleton is a few levels deep and a pose
+    // has a handful of turning bones, so looking up the parents is cheaper than walking twice).
+    for (const LocalRotationWrite& w : writes) {
+        Transform* t = w.transform;
+        if (!t->m_inBatch) {
+            continue;
+        }
+        bool covered = false;
+        for (const Transform* p = t->m_parent; p && !covered; p = p->m_parent) {
+            covered = p->m_inBatch;
+        }
+        if (!covered) {
+            t->MarkDirty();
+        }
+    }
+    for (const LocalRotationWrite& w : writes) {
+        w.transform->m_inBatch = false;
+    }
+}
+
 const Mat4& Transform::GetLocalToWorld() const
 {
     UpdateWorld();

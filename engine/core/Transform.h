@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Types.h"
 
+#include <span>
 #include <vector>
 
 namespace Engine {
@@ -23,6 +24,16 @@ public:
     void SetLocalRotation(const Quat& q);
     void SetLocalScale(const Vec3& s);
     void SetLocalEulerAngles(const Vec3& degrees);
+
+    // Several local rotations written at once (a pose of a skeleton): each changed transform's
+    // subtree is marked stale once, and not again below another changed one, where a
+    // SetLocalRotation each would walk the lower bones once per bone above them. World poses read
+    // afterwards are the same bit for bit; a transform listed twice takes its last rotation.
+    struct LocalRotationWrite {
+        Transform* transform;   // not null
+        Quat rotation;          // normalised on writing, as SetLocalRotation does
+    };
+    static void SetLocalRotations(std::span<const LocalRotationWrite> writes);
 
     // --- world -------------------------------------------------------------------------------
     Vec3 GetPosition() const;
@@ -95,6 +106,7 @@ private:
     mutable Mat4 m_localToWorld{1.0f};
     mutable Quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool m_dirty = true;
+    bool m_inBatch = false;   // changed by the SetLocalRotations call under way
     std::uint32_t m_version = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -323,6 +324,80 @@ TEST(ObjectModel, OnlyAWriteThatChangesThePoseMovesTheVersions)
         EXPECT_EQ(child.GetVersion() != before[1], c.moves);
         if (!c.moves) {
             EXPECT_EQ(child.GetPosition(), childWorld);
+        }
+    }
+}
+
+// A pose written in one batch must leave every world pose of the hierarchy, and the versions
+// that tell physics a pose moved, as a SetLocalRotation each would: with writes to a bone and the
+// bones below it in either order, a bone listed twice, a write of the rotation already held, and
+// world poses read (cleaned) before the batch.
+TEST(ObjectModel, ABatchOfLocalRotationsEqualsOneWriteEach)
+{
+    // A chain root > hips > spine > head, a hand off the spine and a held item under the hand.
+    enum { Root, Hips, Spine, Head, Hand, Item, Count };
+    const int parents[Count] = {-1, Root, Hips, Spine, Spine, Hand};
+    const char* const names[Count] = {"Root", "Hips", "Spine", "Head", "Hand", "Item"};
+    const auto build = [&](World& world, std::vector<Transform*>& t) {
+        for (int i = 0; i < Count; ++i) {
+            t.push_back(&world.CreateObject(names[i]).GetTransform());
+            if (parents[i] >= 0) {
+                t[i]->SetParent(t[parents[i]], false);
+            }
+            t[i]->SetLocalPosition({0.1f * i, 0.5f, 0.02f * i});
+            t[i]->SetLocalRotation(Math::Euler({3.0f * i, 7.0f * i, 0}));
+        }
+    };
+    struct Write {
+        int bone;
+        Vec3 euler;
+        float length = 1.0f;   // of the quaternion: the batch normalises as the single write does
+    };
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+        bool readBefore;
+        std::vector<int> unmoved;   // transforms whose version must stay
+    };
+    const Case cases[] = {
+        {"parent before child", {{Hips, {0, 20, 0}}, {Spine, {5, 0, 0}}, {Head, {0, 0, 9}}}, true, {Root}},
+        {"child before parent", {{Head, {0, 0, 9}}, {Hand, {1, 2, 3}}, {Hips, {0, 20, 0}}}, true, {Root}},
+        {"two branches, no reads before", {{Head, {0, 0, 9}}, {Hand, {40, 0, 0}}}, false, {Root, Hips, Spine}},
+        {"a bone twice, the last wins", {{Spine, {5, 0, 0}}, {Head, {0, 1, 0}}, {Spine, {0, 50, 0}}}, true, {Root, Hips}},
+        {"the rotation already held", {{Hand, {12, 28, 0}}}, true, {Root, Hips, Spine, Head, Hand, Item}},
+        {"a held parent over a turning child", {{Spine, {6, 14, 0}}, {Head, {0, 0, 9}}}, true, {Root, Hips, Spine, Hand, Item}},
+        {"an unnormalised rotation", {{Hips, {0, 30, 0}, 2.0f}}, true, {Root}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        std::vector<Transform*> single;
+        std::vector<Transform*> batched;
+        build(world, single);
+        build(world, batched);
+        if (c.readBefore) {
+            for (int i = 0; i < Count; ++i) {
+                single[i]->GetLocalToWorld();
+                batched[i]->GetLocalToWorld();
+            }
+        }
+        std::vector<std::uint32_t> versions;
+        std::vector<Transform::LocalRotationWrite> writes;
+        for (const Write& w : c.writes) {
+            const Quat q = Math::Euler(w.euler) * w.length;
+            single[w.bone]->SetLocalRotation(q);
+            writes.push_back({batched[w.bone], q});
+        }
+        for (int i = 0; i < Count; ++i) {
+            versions.push_back(batched[i]->GetVersion());
+        }
+        Transform::SetLocalRotations(writes);
+        for (int i = 0; i < Count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(batched[i]->GetLocalToWorld(), single[i]->GetLocalToWorld());
+            EXPECT_EQ(batched[i]->GetRotation(), single[i]->GetRotation());
+            const bool unmoved = std::find(c.unmoved.begin(), c.unmoved.end(), i) != c.unmoved.end();
+            EXPECT_EQ(batched[i]->GetVersion() == versions[i], unmoved);
         }
     }
 }
