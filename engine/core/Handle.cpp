@@ -2,7 +2,6 @@
 
 #include "engine/platform/Log.h"
 
-#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -10,27 +9,26 @@
 #include <vector>
 
 namespace Engine::HandleTable {
+
+std::atomic<Detail::Slot*> Detail::chunks[Detail::MaxChunks]{};
+
 namespace {
 
-constexpr std::uint32_t ChunkBits = 12;
-constexpr std::uint32_t ChunkSize = 1u << ChunkBits;
-constexpr std::uint32_t MaxChunks = 4096;   // 16M live objects
+using Detail::ChunkBits;
+using Detail::ChunkSize;
+using Detail::MaxChunks;
+using Detail::Slot;
 
-struct Slot {
-    std::atomic<Object*> object{nullptr};
-    std::atomic<std::uint32_t> generation{1};
-};
-
+// What only allocation and release touch, under the mutex; the chunks are Detail::chunks.
 struct Table {
     std::mutex mutex;
-    std::array<std::atomic<Slot*>, MaxChunks> chunks{};
     std::uint32_t nextFresh = 1;   // slot 0 stays null
     std::vector<std::uint32_t> freeList;
     std::size_t live = 0;
 
     Slot* SlotAt(std::uint32_t index) const
     {
-        Slot* chunk = chunks[index >> ChunkBits].load(std::memory_order_acquire);
+        Slot* chunk = Detail::chunks[index >> ChunkBits].load(std::memory_order_acquire);
         return chunk ? &chunk[index & (ChunkSize - 1)] : nullptr;
     }
 };
@@ -64,8 +62,8 @@ Handle Allocate(Object* object)
             OutOfHandles(t.live);
         }
         index = t.nextFresh++;
-        if (!t.chunks[chunk].load(std::memory_order_relaxed)) {
-            t.chunks[chunk].store(new Slot[ChunkSize], std::memory_order_release);
+        if (!Detail::chunks[chunk].load(std::memory_order_relaxed)) {
+            Detail::chunks[chunk].store(new Slot[ChunkSize], std::memory_order_release);
         }
     }
     Slot* slot = t.SlotAt(index);
@@ -93,18 +91,6 @@ void Release(Handle handle)
     slot->generation.store(next, std::memory_order_release);
     t.freeList.push_back(handle.index);
     --t.live;
-}
-
-Object* Resolve(Handle handle)
-{
-    if (handle.IsNull() || (handle.index >> ChunkBits) >= MaxChunks) {
-        return nullptr;
-    }
-    const Slot* slot = GetTable().SlotAt(handle.index);
-    if (!slot || slot->generation.load(std::memory_order_acquire) != handle.generation) {
-        return nullptr;
-    }
-    return slot->object.load(std::memory_order_acquire);
 }
 
 std::size_t LiveCount()

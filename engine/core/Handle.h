@@ -11,6 +11,7 @@
 //
 // Slots live in fixed chunks that never move, so lookups need no lock; allocation and release
 // take a mutex because the loading thread creates objects too.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -30,8 +31,41 @@ struct Handle {
 namespace HandleTable {
 Handle Allocate(Object* object);
 void Release(Handle handle);
-Object* Resolve(Handle handle);   // null when released or never allocated
 std::size_t LiveCount();
+
+// The table's storage, here so that Resolve (thousands of calls a frame) inlines. The chunk
+// pointers are constant-initialised and trivially destructible: objects may outlive static
+// teardown and still resolve.
+namespace Detail {
+inline constexpr std::uint32_t ChunkBits = 12;
+inline constexpr std::uint32_t ChunkSize = 1u << ChunkBits;
+inline constexpr std::uint32_t MaxChunks = 4096;   // 16M live objects
+
+struct Slot {
+    std::atomic<Object*> object{nullptr};
+    std::atomic<std::uint32_t> generation{1};
+};
+
+extern std::atomic<Slot*> chunks[MaxChunks];
+} // namespace Detail
+
+// Null when released or never allocated. No lock: chunks never move once made.
+inline Object* Resolve(Handle handle)
+{
+    const std::uint32_t chunkIndex = handle.index >> Detail::ChunkBits;
+    if (handle.IsNull() || chunkIndex >= Detail::MaxChunks) {
+        return nullptr;
+    }
+    const Detail::Slot* chunk = Detail::chunks[chunkIndex].load(std::memory_order_acquire);
+    if (!chunk) {
+        return nullptr;
+    }
+    const Detail::Slot& slot = chunk[handle.index & (Detail::ChunkSize - 1)];
+    if (slot.generation.load(std::memory_order_acquire) != handle.generation) {
+        return nullptr;
+    }
+    return slot.object.load(std::memory_order_acquire);
+}
 } // namespace HandleTable
 
 template <typename T>
