@@ -263,8 +263,7 @@ void ObjectPool::ReturnOnInstance(Engine::SceneObject& clone)
     const std::int32_t id = *templateId;
     m_instantiated.Erase(clone.GetInstanceId());
     if (Bound* bound = m_bounds.Find(id)) {
-        auto& out = bound->out;
-        out.erase(std::remove_if(out.begin(), out.end(), [&](const auto& ref) { return ref.Get() == &clone; }), out.end());
+        std::erase_if(bound->out, [&](const auto& ref) { return ref.Get() == &clone; });
     }
     clone.SetActive(false);
     clone.GetTransform().SetParent(&GetTransform(), true);

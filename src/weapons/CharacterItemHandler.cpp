@@ -25,6 +25,7 @@
 #include "engine/platform/Log.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Controller::Items {
@@ -97,7 +98,8 @@ void CharacterItemHandler::OnDestroy()
 
 CharacterItemHandler::HeldItems::iterator CharacterItemHandler::FindHeld(int slotId)
 {
-    return std::find_if(m_items.begin(), m_items.end(), [slotId](const auto& entry) { return entry.first == slotId; });
+    const auto found = std::as_const(*this).FindHeld(slotId);
+    return m_items.begin() + (found - m_items.cbegin());
 }
 
 CharacterItemHandler::HeldItems::const_iterator CharacterItemHandler::FindHeld(int slotId) const
@@ -291,7 +293,6 @@ Engine::Transform* CharacterItemHandler::GetClipReloadParent(int slotId) const
 
 void CharacterItemHandler::PrepareItem(const ItemModel& model)
 {
-
     const Engine::SceneObject* prototype = model.PerspectiveItemTemplate().Get();
     if (!prototype) {
         return;
