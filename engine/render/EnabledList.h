@@ -53,9 +53,13 @@ public:
             return;
         }
         T* last = items.back();
-        items[static_cast<std::size_t>(slot)] = last;
-        last->m_listSlot = slot;
         items.pop_back();
+        // When the item was the last one there is no hole to fill: giving it its slot back
+        // would make it look listed, and its next Add would be skipped.
+        if (last != &item) {
+            items[static_cast<std::size_t>(slot)] = last;
+            last->m_listSlot = slot;
+        }
     }
 
 private:

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Engine;
 
@@ -119,6 +121,33 @@ TEST_F(Cameras, MainIsTheLowestDepthThatClearsColour)
     EXPECT_EQ(Camera::Main(), &first);
     first.GetSceneObject().SetActive(false);
     EXPECT_EQ(Camera::Main(), &second);
+}
+
+TEST_F(Cameras, EveryOneSwitchedOffAndOnIsDrawnAgain)
+{
+    // The renderer walks the list of enabled cameras; whichever place a camera had in it, it
+    // must be back once it is on again (the overlay camera is toggled with each death).
+    const auto isListed = [](const Camera* camera) {
+        const std::vector<Camera*>& items = EnabledList<Camera>::Items();
+        return std::count(items.begin(), items.end(), camera) == 1;
+    };
+    const std::size_t before = EnabledList<Camera>::Items().size();
+    for (int toggled = 0; toggled < 3; ++toggled) {
+        Camera* cameras[] = {&MakeCamera({0, 0, 0}, {0, 0, 0}), &MakeCamera({0, 0, 0}, {0, 0, 0}),
+                             &MakeCamera({0, 0, 0}, {0, 0, 0})};
+        for (int round = 0; round < 2; ++round) {
+            cameras[toggled]->GetSceneObject().SetActive(false);
+            EXPECT_FALSE(isListed(cameras[toggled])) << "camera " << toggled;
+            cameras[toggled]->GetSceneObject().SetActive(true);
+            for (const Camera* camera : cameras) {
+                EXPECT_TRUE(isListed(camera)) << "camera " << toggled << " toggled " << round + 1 << " times";
+            }
+        }
+        for (Camera* camera : cameras) {
+            world.DestroyImmediate(camera->GetSceneObject());
+        }
+        EXPECT_EQ(EnabledList<Camera>::Items().size(), before);
+    }
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // The weapon picked at the second round's preparation is drawn in first person, whether the
 // player lived through the first round or died in it: its object is alive, on the overlay
-// layer, hangs under the first-person camera's look source and sits in front of that camera.
+// layer, hangs under the first-person camera's look source and sits in front of that camera,
+// and the renderer walks both that camera and every mesh of the weapon and the arms (the
+// overlay camera is switched off for the ragdoll view of a death and on again at revival).
 #include "../game/GameAssetsMatch.h"
 
 #include "src/camera/CameraController.h"
@@ -12,11 +14,15 @@
 #include "src/ui/UIWeaponSelect.h"
 #include "src/weapons/ActionItem.h"
 #include "src/weapons/CharacterItemHandler.h"
+#include "src/weapons/FirstPersonObjects.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/EnabledList.h"
+#include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,27 @@ bool IsUnder(const Engine::Transform& child, const Engine::Transform& ancestor)
         }
     }
     return false;
+}
+
+template <typename T>
+bool IsListed(const T* component)
+{
+    const std::vector<T*>& items = Engine::EnabledList<T>::Items();
+    return std::count(items.begin(), items.end(), component) == 1;
+}
+
+// The meshes under `root` that the renderer would not walk.
+std::vector<std::string> UnlistedMeshes(const Engine::SceneObject& root)
+{
+    std::vector<Engine::MeshRenderer*> meshes;
+    root.GetComponentsInChildren(meshes);
+    std::vector<std::string> unlisted;
+    for (const Engine::MeshRenderer* mesh : meshes) {
+        if (!IsListed(mesh)) {
+            unlisted.push_back(mesh->GetSceneObject().GetName());
+        }
+    }
+    return unlisted;
 }
 
 } // namespace
@@ -79,6 +106,7 @@ TEST_P(FirstPersonWeaponTest, WeaponPickedAtThePreparationIsDrawnInFirstPerson)
     const Engine::Camera* overlay = camera->FirstPersonCamera();
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->IsActiveAndEnabled());
+    EXPECT_TRUE(IsListed(overlay)) << "the renderer draws the overlay camera";
 
     const Controller::Items::ActionItem* held = player->ItemHandler()->HeldActionItem(0);
     ASSERT_NE(held, nullptr);
@@ -92,10 +120,17 @@ TEST_P(FirstPersonWeaponTest, WeaponPickedAtThePreparationIsDrawnInFirstPerson)
     const Engine::Vec3 seen = overlay->GetTransform().InverseTransformPoint(item.GetTransform().GetPosition());
     EXPECT_GT(seen.z, 0.1f) << "in front of the first-person camera";
     EXPECT_LT(seen.z, 2.0f);
+    EXPECT_EQ(UnlistedMeshes(item), std::vector<std::string>{});
+    const auto* arms = item.GetComponentInParent<Controller::Items::FirstPersonObjects>();
+    ASSERT_NE(arms, nullptr);
+    EXPECT_EQ(UnlistedMeshes(arms->GetSceneObject()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWeapon, FirstPersonWeaponTest,
                          ::testing::Values(PickCase{"Rifle", false}, PickCase{"Shotgun", false},
                                            PickCase{"Pistol", false}, PickCase{"Marksman", false},
                                            PickCase{"Rifle", true}, PickCase{"Shotgun", true},
-                                           PickCase{"Pistol", true}, PickCase{"Marksman", true}));
+                                           PickCase{"Pistol", true}, PickCase{"Marksman", true}),
+                         [](const ::testing::TestParamInfo<PickCase>& info) {
+                             return std::string(info.param.weapon) + (info.param.diesInFirstRound ? "AfterDeath" : "");
+                         });
