@@ -238,36 +238,21 @@ const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo*
 
 const DataAsset* AssetStore::LoadAsset(std::string_view path, const TypeInfo* expected)
 {
-    std::string problem;
     std::lock_guard lock(m_mutex);
     const bool known = m_assets.count(path) > 0;
+    std::string problem;
     const DataAsset* asset = LoadAssetFor(path, expected, problem);
-    if (!asset && !known && !problem.empty() && !EndsWith(problem, FailedToLoad)) {
-        Report(Abbreviated(FilePathOf(path)) + "#: " + problem);
+    if (!asset && !known) {
+        ReportReferenceProblem(path, problem);
     }
     return asset;
 }
 
-bool AssetStore::IsOtherDocument(const std::string& path)
+void AssetStore::ReportReferenceProblem(std::string_view path, const std::string& problem)
 {
-    // Read once per path: cached assets are known to be assets, and known templates and scenes
-    // are remembered, so a repeated LoadAll reads no file again.
-    if (m_assets.count(path)) {
-        return false;
+    if (!problem.empty() && !EndsWith(problem, FailedToLoad)) {
+        Report(Abbreviated(FilePathOf(path)) + "#: " + problem);
     }
-    if (m_otherDocuments.count(path)) {
-        return true;
-    }
-    nlohmann::json peek;
-    std::string problem;   // a broken file (or path) is said once, when it is loaded as an asset
-    if (!AssetPathProblem(m_root, path, ".json").empty() || !ReadJsonFile(FilePathOf(path), peek, problem)) {
-        return false;
-    }
-    if (const std::string type = DocumentTypeOf(peek); type == "Template" || type == "Scene") {
-        m_otherDocuments.insert(path);
-        return true;
-    }
-    return false;
 }
 
 std::vector<const DataAsset*> AssetStore::LoadAllAssets(std::string_view folder, const TypeInfo* expected)
@@ -292,11 +277,15 @@ std::vector<const DataAsset*> AssetStore::LoadAllAssets(std::string_view folder,
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = dir.empty() ? name : dir + "/" + name;
-        if (IsOtherDocument(path)) {
-            continue;   // a template or scene kept beside the assets
-        }
-        const DataAsset* asset = LoadAsset(path, nullptr);
+        // Each file is read once: as an asset, or found to be a template or scene kept beside
+        // the assets (remembered, and passed over without a word).
+        const bool known = m_assets.count(path) > 0;
+        std::string problem;
+        const DataAsset* asset = LoadAssetFor(path, nullptr, problem);
         if (!asset) {
+            if (!known && !m_otherDocuments.count(path)) {
+                ReportReferenceProblem(path, problem);
+            }
             continue;
         }
         const TypeInfo* actual = TypeRegistry::Get().TypeOf(*asset);
