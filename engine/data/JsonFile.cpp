@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -33,22 +34,29 @@ bool ReadBounded(const std::string& file, std::string& text, std::string& proble
         problem = TooLarge(file, size);
         return false;
     }
-    if (!ec) {
-        text.reserve(static_cast<std::size_t>(size));
-    }
-    std::ifstream in(file, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) {
         problem = file + "#: cannot open the file";
         return false;
     }
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > MaxDocumentBytes) {
+    // The size it had and one byte more in one read, then on in chunks while it keeps growing.
+    std::size_t used = 0;
+    std::size_t want = ec ? std::size_t{64 * 1024} : static_cast<std::size_t>(size) + 1;
+    for (;;) {
+        text.resize(used + want);
+        const std::size_t got = std::fread(text.data() + used, 1, want, in.get());
+        used += got;
+        if (used > MaxDocumentBytes) {
+            text.resize(used);
             problem = TooLarge(file, MaxDocumentBytes);
             return false;
         }
+        if (got < want) {
+            break;
+        }
+        want = 64 * 1024;
     }
+    text.resize(used);
     return true;
 }
 
