@@ -150,7 +150,7 @@ public:
     bool start_object(std::size_t) { return Open(json::object()); }
     bool key(json::string_t& key)
     {
-        m_duplicate = !m_tree.Key(std::move(key)) || m_duplicate;
+        m_duplicate = !m_tree.Key(key) || m_duplicate;
         return true;
     }
     bool end_object() { return Close(); }

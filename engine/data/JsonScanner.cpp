@@ -187,7 +187,7 @@ private:
             return false;
         }
         ++m_at;
-        return m_tree.Key(std::string(key));   // a key given twice is named by the full parser
+        return m_tree.Key(key);   // a key given twice is named by the full parser
     }
 
     // Past the opening quote. The text is the file's own bytes unless an escape made a copy.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -19,11 +20,18 @@ public:
     void Close() { m_open.pop_back(); }
     // The next value is this member of the innermost object. False when the object has the key
     // already: the value is then kept nowhere, and the first stays.
-    bool Key(std::string&& key)
+    bool Key(std::string_view key)
     {
-        auto [it, inserted] = m_open.back()->get_ref<json::object_t&>().emplace(std::move(key), nullptr);
-        m_slot = inserted ? &it->second : &m_ignored;
-        return inserted;
+        // Found before a member is made: a repeated key costs no allocation, a new one is put
+        // where the search ended.
+        auto& members = m_open.back()->get_ref<json::object_t&>();
+        const auto at = members.lower_bound(key);
+        if (at != members.end() && at->first == key) {
+            m_slot = &m_ignored;
+            return false;
+        }
+        m_slot = &members.emplace_hint(at, std::string(key), nullptr)->second;
+        return true;
     }
     bool Done() const { return m_open.empty(); }
     bool InArray() const { return m_open.back()->is_array(); }
