@@ -124,8 +124,8 @@ private:
             return Read::Fault;
         }
         switch (*m_at) {
-        case '{': return Container('}', json::object());
-        case '[': return Container(']', json::array());
+        case '{': return Container('}', json(json::value_t::object));
+        case '[': return Container(']', json(json::value_t::array));
         case '"': {
             ++m_at;
             std::string_view text;
