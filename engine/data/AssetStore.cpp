@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -17,6 +19,12 @@ namespace Engine {
 namespace fs = std::filesystem;
 
 namespace {
+bool IsRegularFile(const std::string& file)
+{
+    struct stat info {};
+    return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string& MainRoot()
 {
     static std::string root = "assets";
@@ -83,8 +91,7 @@ std::string AssetStore::FilePathOf(std::string_view path) const { return m_root 
 
 bool AssetStore::Exists(std::string_view path) const
 {
-    std::error_code ec;
-    return AssetPathProblem(m_root, path, ".json").empty() && fs::is_regular_file(FilePathOf(path), ec);
+    return AssetPathProblem(m_root, path, ".json").empty() && IsRegularFile(FilePathOf(path));
 }
 
 std::string AssetStore::PathProblem(std::string_view path, PathKind kind)
@@ -96,8 +103,7 @@ std::string AssetStore::PathProblem(std::string_view path, PathKind kind)
         if (std::string problem = AssetPathProblem(m_root, path); !problem.empty()) {
             return problem;
         }
-        std::error_code ec;
-        return fs::is_regular_file(fs::path(m_root) / std::string(path), ec)
+        return IsRegularFile(m_root.empty() ? std::string(path) : m_root + "/" + std::string(path))
                    ? std::string()
                    : fmt::format("no file {} in the asset folder", Quoted(path));
     }
@@ -108,7 +114,7 @@ std::string AssetStore::PathProblem(std::string_view path, PathKind kind)
         if (std::string problem = AssetPathProblem(m_root, path, ".json"); !problem.empty()) {
             return problem;
         }
-        if (!Exists(path)) {
+        if (!IsRegularFile(FilePathOf(path))) {
             return fmt::format("no scene {} ({})", Quoted(path), Quoted(FilePathOf(path)));
         }
         // Only the head: the scene's own load (or the validator) reads it whole and says why.
@@ -192,7 +198,7 @@ const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo*
         return nullptr;   // never opened, so never cached
     }
     const std::string file = FilePathOf(path);
-    if (!Exists(path)) {
+    if (!IsRegularFile(file)) {
         problem = "no asset " + Quoted(path) + " (" + Quoted(file) + ")";
         return nullptr;
     }
@@ -314,7 +320,7 @@ const Template* AssetStore::LoadTemplateFor(std::string_view path, std::string& 
         return nullptr;
     }
     const std::string file = FilePathOf(path);
-    if (!Exists(path)) {
+    if (!IsRegularFile(file)) {
         problem = "no template " + Quoted(path) + " (" + Quoted(file) + ")";
         return nullptr;
     }
@@ -365,7 +371,7 @@ bool AssetStore::ReadScene(std::string_view path, std::vector<std::unique_ptr<Sc
         Report(Abbreviated(file) + "#: " + problem);
         return false;
     }
-    if (!Exists(path)) {
+    if (!IsRegularFile(file)) {
         Report(Abbreviated(file) + "#: no such scene");
         return false;
     }
