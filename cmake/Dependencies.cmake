@@ -7,6 +7,14 @@ find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(fmt CONFIG REQUIRED)
 find_package(SQLite3 REQUIRED)
+# SQLite from its archive where the system has one: the shared library's symbols, all bound at
+# load, cost the start-up about 2 M instructions of dynamic linking.
+find_library(FIVEFOLD_SQLITE_ARCHIVE libsqlite3.a)
+if(FIVEFOLD_SQLITE_ARCHIVE)
+    set_target_properties(SQLite::SQLite3 PROPERTIES
+        IMPORTED_LOCATION ${FIVEFOLD_SQLITE_ARCHIVE}
+        INTERFACE_LINK_LIBRARIES "m;Threads::Threads;${CMAKE_DL_LIBS}")
+endif()
 find_package(GTest CONFIG REQUIRED)
 find_package(benchmark CONFIG REQUIRED)
 

@@ -4,12 +4,14 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace Engine {
-
-namespace fs = std::filesystem;
 
 namespace {
 bool HasParentStep(std::string_view path)
@@ -25,27 +27,32 @@ bool HasParentStep(std::string_view path)
     return false;
 }
 
-// Lexically inside, but a symbolic link on the way may still lead out.
-bool ResolvesInside(const fs::path& root, const fs::path& file)
+// The file's real path (links followed), or empty when it cannot be resolved.
+std::string RealPath(const std::string& path)
 {
-    std::error_code ec;
+    std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// Lexically inside, but a symbolic link on the way may still lead out.
+bool ResolvesInside(const std::string& root, const std::string& file)
+{
     // Every path of a store is checked against the same root: resolve it once per thread.
-    thread_local fs::path lastRoot;
-    thread_local fs::path realRoot;
+    thread_local std::string lastRoot;
+    thread_local std::string realRoot;
     if (root != lastRoot || realRoot.empty()) {
-        realRoot = fs::weakly_canonical(root, ec);
-        lastRoot = ec ? fs::path() : root;
-        if (ec) {
-            realRoot.clear();
+        realRoot = RealPath(root);
+        lastRoot = realRoot.empty() ? std::string() : root;
+        if (realRoot.empty()) {
             return false;
         }
     }
-    const fs::path realFile = fs::weakly_canonical(file, ec);
-    if (ec) {
+    const std::string realFile = RealPath(file);
+    if (realFile.empty() || realFile.compare(0, realRoot.size(), realRoot) != 0) {
         return false;
     }
-    const fs::path relative = realFile.lexically_relative(realRoot);
-    return !relative.empty() && *relative.begin() != "..";
+    // The root itself, or a path below it ("/assets2" is not below "/assets").
+    return realFile.size() == realRoot.size() || realRoot.back() == '/' || realFile[realRoot.size()] == '/';
 }
 } // namespace
 
@@ -66,10 +73,11 @@ std::string AssetPathProblem(std::string_view root, std::string_view path, std::
     if (HasParentStep(path)) {
         return fmt::format("the path {} steps out with '..'; paths stay inside the asset folder", Quoted(path));
     }
-    const fs::path rootPath{std::string(root)};
-    const fs::path file = rootPath / (std::string(path) + std::string(suffix));
-    std::error_code ec;
-    if (fs::exists(file, ec) && !ResolvesInside(rootPath, file)) {
+    const std::string rootText(root);
+    std::string file = rootText.empty() || rootText.back() == '/' ? rootText : rootText + '/';
+    file.append(path).append(suffix);
+    struct stat info {};
+    if (stat(file.c_str(), &info) == 0 && !ResolvesInside(rootText, file)) {
         return fmt::format("the path {} leads out of the asset folder through a symbolic link", Quoted(path));
     }
     return {};

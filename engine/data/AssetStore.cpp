@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -17,6 +19,12 @@ namespace Engine {
 namespace fs = std::filesystem;
 
 namespace {
+bool IsRegularFile(const std::string& file)
+{
+    struct stat info {};
+    return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string& MainRoot()
 {
     static std::string root = "assets";
@@ -83,8 +91,7 @@ std::string AssetStore::FilePathOf(std::string_view path) const { return m_root 
 
 bool AssetStore::Exists(std::string_view path) const
 {
-    std::error_code ec;
-    return AssetPathProblem(m_root, path, ".json").empty() && fs::is_regular_file(FilePathOf(path), ec);
+    return AssetPathProblem(m_root, path, ".json").empty() && IsRegularFile(FilePathOf(path));
 }
 
 std::string AssetStore::PathProblem(std::string_view path, PathKind kind)
@@ -96,8 +103,7 @@ std::string AssetStore::PathProblem(std::string_view path, PathKind kind)
         if (std::string problem = AssetPathProblem(m_root, path); !problem.empty()) {
             return problem;
         }
-        std::error_code ec;
-        return fs::is_regular_file(fs::path(m_root) / std::string(path), ec)
+        return IsRegularFile(m_root.empty() ? std::string(path) : m_root + "/" + std::string(path))
                    ? std::string()
                    : fmt::format("no file {} in the asset folder", Quoted(path));
     }
@@ -108,7 +114,7 @@ std::string AssetStore::PathProblem(std::string_view path, PathKind kind)
         if (std::string problem = AssetPathProblem(m_root, path, ".json"); !problem.empty()) {
             return problem;
         }
-        if (!Exists(path)) {
+        if (!IsRegularFile(FilePathOf(path))) {
             return fmt::format("no scene {} ({})", Quoted(path), Quoted(FilePathOf(path)));
         }
         // Only the head: the scene's own load (or the validator) reads it whole and says why.
@@ -192,7 +198,7 @@ const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo*
         return nullptr;   // never opened, so never cached
     }
     const std::string file = FilePathOf(path);
-    if (!Exists(path)) {
+    if (!IsRegularFile(file)) {
         problem = "no asset " + Quoted(path) + " (" + Quoted(file) + ")";
         return nullptr;
     }
@@ -238,36 +244,21 @@ const DataAsset* AssetStore::LoadAssetFor(std::string_view path, const TypeInfo*
 
 const DataAsset* AssetStore::LoadAsset(std::string_view path, const TypeInfo* expected)
 {
-    std::string problem;
     std::lock_guard lock(m_mutex);
     const bool known = m_assets.count(path) > 0;
+    std::string problem;
     const DataAsset* asset = LoadAssetFor(path, expected, problem);
-    if (!asset && !known && !problem.empty() && !EndsWith(problem, FailedToLoad)) {
-        Report(Abbreviated(FilePathOf(path)) + "#: " + problem);
+    if (!asset && !known) {
+        ReportReferenceProblem(path, problem);
     }
     return asset;
 }
 
-bool AssetStore::IsOtherDocument(const std::string& path)
+void AssetStore::ReportReferenceProblem(std::string_view path, const std::string& problem)
 {
-    // Read once per path: cached assets are known to be assets, and known templates and scenes
-    // are remembered, so a repeated LoadAll reads no file again.
-    if (m_assets.count(path)) {
-        return false;
+    if (!problem.empty() && !EndsWith(problem, FailedToLoad)) {
+        Report(Abbreviated(FilePathOf(path)) + "#: " + problem);
     }
-    if (m_otherDocuments.count(path)) {
-        return true;
-    }
-    nlohmann::json peek;
-    std::string problem;   // a broken file (or path) is said once, when it is loaded as an asset
-    if (!AssetPathProblem(m_root, path, ".json").empty() || !ReadJsonFile(FilePathOf(path), peek, problem)) {
-        return false;
-    }
-    if (const std::string type = DocumentTypeOf(peek); type == "Template" || type == "Scene") {
-        m_otherDocuments.insert(path);
-        return true;
-    }
-    return false;
 }
 
 std::vector<const DataAsset*> AssetStore::LoadAllAssets(std::string_view folder, const TypeInfo* expected)
@@ -292,11 +283,15 @@ std::vector<const DataAsset*> AssetStore::LoadAllAssets(std::string_view folder,
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = dir.empty() ? name : dir + "/" + name;
-        if (IsOtherDocument(path)) {
-            continue;   // a template or scene kept beside the assets
-        }
-        const DataAsset* asset = LoadAsset(path, nullptr);
+        // Each file is read once: as an asset, or found to be a template or scene kept beside
+        // the assets (remembered, and passed over without a word).
+        const bool known = m_assets.count(path) > 0;
+        std::string problem;
+        const DataAsset* asset = LoadAssetFor(path, nullptr, problem);
         if (!asset) {
+            if (!known && !m_otherDocuments.count(path)) {
+                ReportReferenceProblem(path, problem);
+            }
             continue;
         }
         const TypeInfo* actual = TypeRegistry::Get().TypeOf(*asset);
@@ -325,7 +320,7 @@ const Template* AssetStore::LoadTemplateFor(std::string_view path, std::string& 
         return nullptr;
     }
     const std::string file = FilePathOf(path);
-    if (!Exists(path)) {
+    if (!IsRegularFile(file)) {
         problem = "no template " + Quoted(path) + " (" + Quoted(file) + ")";
         return nullptr;
     }
@@ -376,7 +371,7 @@ bool AssetStore::ReadScene(std::string_view path, std::vector<std::unique_ptr<Sc
         Report(Abbreviated(file) + "#: " + problem);
         return false;
     }
-    if (!Exists(path)) {
+    if (!IsRegularFile(file)) {
         Report(Abbreviated(file) + "#: no such scene");
         return false;
     }

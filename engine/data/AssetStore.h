@@ -83,8 +83,9 @@ public:
 
 private:
     void Report(const std::vector<std::string>& lines);
-    bool IsOtherDocument(const std::string& path);
     void Report(const std::string& line);
+    // Says a problem of LoadAssetFor against the file named, unless the document said its own.
+    void ReportReferenceProblem(std::string_view path, const std::string& problem);
 
     std::string m_root;
     mutable std::recursive_mutex m_mutex;

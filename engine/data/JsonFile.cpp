@@ -1,13 +1,16 @@
 #include "engine/data/JsonFile.h"
 
 #include "engine/data/DocumentReader.h"
+#include "engine/data/JsonScanner.h"
+#include "engine/data/JsonTree.h"
 #include "engine/data/Quoted.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -26,23 +29,34 @@ std::string TooLarge(const std::string& file, std::uintmax_t bytes)
 bool ReadBounded(const std::string& file, std::string& text, std::string& problem)
 {
     std::error_code ec;
-    if (const std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > MaxDocumentBytes) {
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > MaxDocumentBytes) {
         problem = TooLarge(file, size);
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) {
         problem = file + "#: cannot open the file";
         return false;
     }
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > MaxDocumentBytes) {
+    // The size it had and one byte more in one read, then on in chunks while it keeps growing.
+    std::size_t used = 0;
+    std::size_t want = ec ? std::size_t{64 * 1024} : static_cast<std::size_t>(size) + 1;
+    for (;;) {
+        text.resize(used + want);
+        const std::size_t got = std::fread(text.data() + used, 1, want, in.get());
+        used += got;
+        if (used > MaxDocumentBytes) {
+            text.resize(used);
             problem = TooLarge(file, MaxDocumentBytes);
             return false;
         }
+        if (got < want) {
+            break;
+        }
+        want = 64 * 1024;
     }
+    text.resize(used);
     return true;
 }
 
@@ -124,7 +138,7 @@ class DocumentBuilder {
 public:
     using json = nlohmann::json;
 
-    explicit DocumentBuilder(json& root) : m_root(root) {}
+    explicit DocumentBuilder(json& root) : m_tree(root) {}
 
     bool null() { return Put(nullptr); }
     bool boolean(bool value) { return Put(value); }
@@ -136,9 +150,7 @@ public:
     bool start_object(std::size_t) { return Open(json::object()); }
     bool key(json::string_t& key)
     {
-        auto [it, inserted] = m_open.back()->get_ref<json::object_t&>().emplace(std::move(key), nullptr);
-        m_duplicate = m_duplicate || !inserted;
-        m_slot = inserted ? &it->second : &m_ignored;
+        m_duplicate = !m_tree.Key(key) || m_duplicate;
         return true;
     }
     bool end_object() { return Close(); }
@@ -154,42 +166,23 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
-    // Containers on the stack stay put: nothing is added to their parent while they are open.
-    json* Place(json&& value)
-    {
-        if (m_open.empty()) {
-            m_root = std::move(value);
-            return &m_root;
-        }
-        json& parent = *m_open.back();
-        if (parent.is_array()) {
-            auto& array = parent.get_ref<json::array_t&>();
-            array.push_back(std::move(value));
-            return &array.back();
-        }
-        *m_slot = std::move(value);
-        return m_slot;
-    }
     bool Put(json&& value)
     {
-        Place(std::move(value));
+        m_tree.Put(std::move(value));
         return true;
     }
     bool Open(json&& container)
     {
-        m_open.push_back(Place(std::move(container)));
+        m_tree.Open(std::move(container));
         return true;
     }
     bool Close()
     {
-        m_open.pop_back();
+        m_tree.Close();
         return true;
     }
 
-    json& m_root;
-    std::vector<json*> m_open;
-    json* m_slot = nullptr;   // the member the next value fills
-    json m_ignored;           // a duplicate key's value
+    JsonTreeBuilder m_tree;
     bool m_duplicate = false;
     std::string m_error;
 };
@@ -266,6 +259,11 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& pro
     if (!ReadBounded(file, text, problem)) {
         return false;
     }
+    if (ScanJson(text, out)) {
+        return true;
+    }
+    // Not plainly well-formed: nlohmann's parser reads it again and names the fault.
+    out = nullptr;
     DocumentBuilder builder(out);
     nlohmann::json::sax_parse(text, &builder);
     if (!builder.Error().empty()) {
