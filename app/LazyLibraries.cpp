@@ -9,6 +9,8 @@
 // freeing it, and the key names of the input map (SDL's own table, written out at build time).
 // When a library cannot be loaded, its functions fail the way the library reports failure
 // (null, -1, no events, no audio device) and SDL_GetError says why.
+#ifdef FIVEFOLD_BIND_ON_USE   // desktop Linux (cmake/LazyLibraries.cmake)
+
 #define SDL_MAIN_HANDLED
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -213,3 +215,5 @@ FIVEFOLD_FORWARD(OpenAl, void, alSourcef, (ALuint source, ALenum param, ALfloat 
 FIVEFOLD_FORWARD(OpenAl, void, alSourcefv, (ALuint source, ALenum param, const ALfloat* values), (source, param, values),
                  void())
 FIVEFOLD_FORWARD(OpenAl, void, alSourcei, (ALuint source, ALenum param, ALint value), (source, param, value), void())
+
+#endif

@@ -1,6 +1,6 @@
 #pragma once
-// A quick reader for the well-formed JSON that authored documents are, about four times cheaper
-// than nlohmann's lexer on them.
+// A quick reader for the well-formed JSON that authored documents are, two to four times cheaper
+// than nlohmann's parser on them (BM_Document_Read).
 //
 // It gives exactly the document nlohmann's strict parser gives (unsigned and signed integers
 // where it makes them, doubles correctly rounded, strings checked as UTF-8 byte for byte), and
