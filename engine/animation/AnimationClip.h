@@ -87,6 +87,9 @@ public:
     // Local rotation of `bone` at `time` seconds (wrapped for a loop, clamped otherwise).
     // Returns false, leaving `out` alone, when the clip does not animate the bone.
     bool SampleRotation(HumanBone bone, float time, Quat& out) const;
+    // The same for every bone of `mask` the clip animates, into out[bone]: the time is wrapped
+    // once and curves keyed at the same times find their keys once. Returns the bones written.
+    HumanBoneMask SampleRotations(HumanBoneMask mask, float time, std::span<Quat, HumanBoneCount> out) const;
     // Root position at a normalized time that keeps counting across cycles (1.5 = halfway
     // through the second cycle): a looping clip adds one whole cycle's travel per wrap.
     Vec3 SampleRootPosition(float normalizedTime) const;
@@ -108,6 +111,19 @@ private:
         RotationInterpolation interpolation;
         std::uint32_t first;
         std::uint32_t count;
+        std::uint32_t times;   // index of its key times among the clip's distinct ones
+    };
+    // Key times that one or more curves share (a clip keys most of its bones together).
+    struct KeyTimes {
+        std::uint32_t first;   // into keyTimes
+        std::uint32_t count;
+    };
+    // Where a time falls among a curve's keys: between a and b at f, or on key `a` alone.
+    struct Segment {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        float f = 0.0f;
+        bool hold = true;
     };
     // The turn from a key to the next one of its curve (a loop's last key: to the first), as the
     // slerp between them works it out: what does not depend on where in between is kept.
@@ -119,9 +135,14 @@ private:
     };
     static SlerpSpan SpanBetween(const Quat& from, const Quat& to);
     static Quat SlerpAlong(const Quat& from, const SlerpSpan& span, float f);
+    // The time wrapped (a loop) or clamped into the clip; then the segment of a set of key times.
+    float LocalTime(float time) const;
+    Segment SegmentAt(const KeyTimes& times, float localTime) const;
+    Quat Interpolate(const Curve& curve, const Segment& segment) const;
 
     struct Prepared {
         std::vector<Curve> curves;
+        std::vector<KeyTimes> distinctTimes;
         std::vector<float> keyTimes;
         std::vector<Quat> keyRotations;
         std::vector<SlerpSpan> keySpans;   // parallel to keyRotations

@@ -120,6 +120,7 @@ void Animator::BindBones()
     const std::array<BoneBinding, HumanBoneCount> previous = m_bones;
     m_bones = {};
     m_boundMask = 0;
+    m_writtenMask = 0;
     if (m_boundAvatar) {
         const Transform& root = GetTransform();
         for (std::size_t b = 0; b < HumanBoneCount; ++b) {
@@ -391,23 +392,29 @@ std::size_t Animator::Weights(std::int32_t stateIndex, float* weights) const
     return n;
 }
 
-float Animator::StateDuration(std::int32_t stateIndex) const
+void Animator::Weigh(Playing& p) const
 {
-    float weights[AnimDetail::MaxBlendChildren];
-    const std::size_t n = Weights(stateIndex, weights);
-    const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(stateIndex)];
+    const std::uint32_t revision = m_parameters.GetRevision();
+    if (p.weighed && p.weighedRevision == revision) {
+        return;
+    }
+    const std::size_t n = Weights(p.state, p.weights.data());
+    const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(p.state)];
     float duration = 0.0f;
     for (std::size_t m = 0; m < n; ++m) {
-        duration += weights[m] * m_compiled->motions[s.firstMotion + m].clip->GetCycleDuration();
+        duration += p.weights[m] * m_compiled->motions[s.firstMotion + m].clip->GetCycleDuration();
     }
-    return duration > 0.0f ? duration : 1.0f;
+    p.duration = duration > 0.0f ? duration : 1.0f;
+    p.weighed = true;
+    p.weighedRevision = revision;
 }
 
 void Animator::Advance(Playing& p, float deltaTime) const
 {
     const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(p.state)];
     p.previous = p.fresh ? FreshStart : p.time;
-    p.time += deltaTime * s.speed / StateDuration(p.state);
+    Weigh(p);
+    p.time += deltaTime * s.speed / p.duration;
     p.fresh = false;
 }
 
@@ -512,15 +519,16 @@ void Animator::StepLayer(std::size_t layer, float deltaTime)
 
 // --- pose --------------------------------------------------------------------------------------
 
-void Animator::SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents, bool rootMotion,
+void Animator::SamplePlaying(Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents, bool rootMotion,
                              AnimatorScratch& scratch, Vec3& rootDelta) const
 {
     if (stateWeight <= 0.0f) {
         return;
     }
-    float weights[AnimDetail::MaxBlendChildren];
-    const std::size_t n = Weights(p.state, weights);
+    Weigh(p);
+    const float* weights = p.weights.data();
     const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(p.state)];
+    const std::size_t n = s.motionCount;
     std::size_t dominant = 0;
     for (std::size_t m = 0; m < n; ++m) {
         if (weights[m] > weights[dominant]) {
@@ -532,9 +540,8 @@ void Animator::SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask 
         }
         const AnimationClip& clip = *m_compiled->motions[s.firstMotion + m].clip;
         const float t = ClipTime(clip, p.time);
-        ForEachBone(mask & clip.GetAnimatedBones(), [&](std::size_t b) {
-            Quat q;
-            clip.SampleRotation(static_cast<HumanBone>(b), t, q);
+        ForEachBone(clip.SampleRotations(mask, t, scratch.sample), [&](std::size_t b) {
+            Quat q = scratch.sample[b];
             if (glm::dot(q, scratch.pose[b]) < 0.0f) {
                 q = -q;   // accumulate on one hemisphere
             }
@@ -599,13 +606,7 @@ HumanBoneMask Animator::SteadyBones()
     if (!same) {
         return 0;
     }
-    // Only a pose that was written is known.
-    ForEachBone(steady, [&](std::size_t b) {
-        if (!m_bones[b].written) {
-            steady &= ~(HumanBoneMask{1} << b);
-        }
-    });
-    return steady;
+    return steady & m_writtenMask;   // only a pose that was written is known
 }
 
 void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose)
@@ -673,8 +674,8 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
     scratch.steady = 0;
     if (pose) {
         scratch.steady = SteadyBones();
+        // Steady bones are sampled by no layer: their pose is read off their binding when written.
         ForEachBone(m_drivenMask & ~scratch.steady, [&](std::size_t b) { scratch.pose[b] = m_bones[b].rest; });
-        ForEachBone(scratch.steady, [&](std::size_t b) { scratch.pose[b] = m_bones[b].lastPose; });
         // Layers are applied bottom up; a bone that a later layer replaces whole is not sampled below it.
         HumanBoneMask replacedAbove = 0;
         for (std::size_t layer = m_layers.size(); layer-- > 0;) {
@@ -697,8 +698,11 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
         BoneBinding& bone = m_bones[b];
         if (Transform* t = bone.transform.Get()) {
             // The pose of the last update onto the rotation it gave: writing it again changes nothing.
-            const Quat& q = scratch.pose[b];
-            if (bone.written && SameBits(q, bone.lastPose) && SameBits(t->GetLocalRotation(), bone.lastWritten)) {
+            const HumanBoneMask bit = HumanBoneMask{1} << b;
+            const bool steady = (scratch.steady & bit) != 0;
+            const Quat& q = steady ? bone.lastPose : scratch.pose[b];
+            if ((m_writtenMask & bit) != 0 && (steady || SameBits(q, bone.lastPose)) &&
+                SameBits(t->GetLocalRotation(), bone.lastWritten)) {
                 return;
             }
             scratch.writes[writeCount] = {t, q};
@@ -710,9 +714,9 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
     Transform::SetLocalRotations(std::span(scratch.writes.data(), writeCount));
     for (std::size_t i = 0; i < writeCount; ++i) {
         BoneBinding& bone = m_bones[scratch.writtenBones[i]];
-        bone.lastPose = scratch.pose[scratch.writtenBones[i]];
+        bone.lastPose = scratch.writes[i].rotation;
         bone.lastWritten = scratch.writes[i].transform->GetLocalRotation();
-        bone.written = true;
+        m_writtenMask |= HumanBoneMask{1} << scratch.writtenBones[i];
     }
     m_deltaPosition = GetTransform().GetRotation() * rootMotion;
     Dispatch(scratch);
