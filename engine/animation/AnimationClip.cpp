@@ -238,7 +238,7 @@ float AnimationClip::LocalTime(float time) const
 AnimationClip::Segment AnimationClip::SegmentAt(const KeyTimes& keys, float localTime) const
 {
     const Prepared& p = m_prepared;
-    Segment s;
+    Segment s{0, 0, 0.0f, true};
     const std::uint32_t n = keys.count;
     const std::uint32_t last = n - 1;
     if (n == 1) {

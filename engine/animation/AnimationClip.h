@@ -119,11 +119,12 @@ private:
         std::uint32_t count;
     };
     // Where a time falls among a curve's keys: between a and b at f, or on key `a` alone.
+    // No member initialisers: a sample keeps an uninitialised array of them.
     struct Segment {
-        std::uint32_t a = 0;
-        std::uint32_t b = 0;
-        float f = 0.0f;
-        bool hold = true;
+        std::uint32_t a;
+        std::uint32_t b;
+        float f;
+        bool hold;
     };
     // The turn from a key to the next one of its curve (a loop's last key: to the first), as the
     // slerp between them works it out: what does not depend on where in between is kept.

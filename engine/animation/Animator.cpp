@@ -507,7 +507,10 @@ void Animator::StepLayer(std::size_t layer, float deltaTime)
     }
     if (ls.next.state < 0) {
         const std::uint32_t revision = m_parameters.GetRevision();
-        if (ls.current.state == ls.quietState && revision == ls.quietRevision) {
+        // Quiet until a parameter its ways out read changes.
+        if (ls.current.state == ls.quietState &&
+            !m_parameters.ChangedSince(m_compiled->states[static_cast<std::size_t>(ls.quietState)].watched, ls.quietRevision)) {
+            ls.quietRevision = revision;
             return;
         }
         const bool taken = TryTransitions(layer);
@@ -520,7 +523,7 @@ void Animator::StepLayer(std::size_t layer, float deltaTime)
 // --- pose --------------------------------------------------------------------------------------
 
 void Animator::SamplePlaying(Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents, bool rootMotion,
-                             AnimatorScratch& scratch, Vec3& rootDelta) const
+                             AnimatorScratch& scratch, Vec3& rootDelta, HumanBoneMask& covered) const
 {
     if (stateWeight <= 0.0f) {
         return;
@@ -545,8 +548,12 @@ void Animator::SamplePlaying(Playing& p, float stateWeight, HumanBoneMask mask, 
             if (glm::dot(q, scratch.pose[b]) < 0.0f) {
                 q = -q;   // accumulate on one hemisphere
             }
-            scratch.layerSum[b] = scratch.layerSum[b] + q * w;
-            scratch.layerCover[b] += w;
+            // A bone's first sample of the layer starts its sum (from zero, as adding to it would).
+            const HumanBoneMask bit = HumanBoneMask{1} << b;
+            const bool started = (covered & bit) != 0;
+            scratch.layerSum[b] = (started ? scratch.layerSum[b] : Quat(0.0f, 0.0f, 0.0f, 0.0f)) + q * w;
+            scratch.layerCover[b] = (started ? scratch.layerCover[b] : 0.0f) + w;
+            covered |= bit;
         });
         if (rootMotion && clip.HasRootMotion()) {
             const float from = std::max(p.previous, 0.0f);
@@ -620,10 +627,7 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     const HumanBoneMask mask = !pose || !audible ? HumanBoneMask{0}
                                      : m_compiled->layers[layer].mask & m_drivenMask & ~scratch.steady &
                                            ~(layer < AnimatorScratch::MaxLayers ? scratch.replaced[layer] : HumanBoneMask{0});
-    ForEachBone(mask, [&](std::size_t b) {
-        scratch.layerSum[b] = Quat(0.0f, 0.0f, 0.0f, 0.0f);
-        scratch.layerCover[b] = 0.0f;
-    });
+    HumanBoneMask covered = 0;   // bones some clip of this layer has sampled
     const bool inTransition = ls.next.state >= 0;
     const float toNext = inTransition && ls.duration > 0.0f ? Math::Clamp01(ls.elapsed / ls.duration) : 0.0f;
     const bool root = layer == 0;
@@ -631,10 +635,11 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     // The leaving state's events past that point are dropped; the entering state's wait for it
     // to lead (a silent layer drops both).
     const bool nextLeads = inTransition && toNext > 0.5f;
-    SamplePlaying(ls.current, 1.0f - toNext, mask, audible && (!inTransition || toNext < 0.5f), root, scratch, rootMotion);
+    SamplePlaying(ls.current, 1.0f - toNext, mask, audible && (!inTransition || toNext < 0.5f), root, scratch, rootMotion,
+                  covered);
     ls.current.eventsFrom = ls.current.time;
     if (inTransition) {
-        SamplePlaying(ls.next, toNext, mask, audible && nextLeads, root, scratch, rootMotion);
+        SamplePlaying(ls.next, toNext, mask, audible && nextLeads, root, scratch, rootMotion, covered);
         if (nextLeads || !audible) {
             ls.next.eventsFrom = ls.next.time;
         }
@@ -642,7 +647,7 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     if (!audible) {
         return;
     }
-    ForEachBone(mask, [&](std::size_t b) {
+    ForEachBone(covered, [&](std::size_t b) {
         const float cover = std::min(scratch.layerCover[b], 1.0f);
         if (cover <= 0.0f) {
             return;

@@ -153,7 +153,8 @@ private:
         float duration = 0.0f;
         float weight = 1.0f;
         // The state and parameter revision at which no transition could be taken (-1: none):
-        // none can be until either moves, unless one waits for an exit time.
+        // none can be until the state moves or a parameter its transitions read changes,
+        // unless one waits for an exit time.
         std::int32_t quietState = -1;
         std::uint32_t quietRevision = 0;
         // What the layer played at the last posed update (-1: a cross-fade or a blend).
@@ -196,9 +197,10 @@ private:
     // clip or none, and no clip turns them over time. Notes what the layers play.
     HumanBoneMask SteadyBones();
     void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose);
-    // Events in (p.eventsFrom, p.time] are collected when collectEvents is set.
-    void SamplePlaying(Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents,
-                       bool rootMotion, AnimatorScratch& scratch, Vec3& rootDelta) const;
+    // Events in (p.eventsFrom, p.time] are collected when collectEvents is set. Adds to the
+    // layer's sums of the bones in `covered`, starts those of the others and adds them to it.
+    void SamplePlaying(Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents, bool rootMotion,
+                       AnimatorScratch& scratch, Vec3& rootDelta, HumanBoneMask& covered) const;
     void Dispatch(const AnimatorScratch& scratch);
 
     const AnimDetail::CompiledController* m_compiled = nullptr;
