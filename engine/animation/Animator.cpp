@@ -398,15 +398,21 @@ void Animator::Weigh(Playing& p) const
     if (p.weighed && p.weighedRevision == revision) {
         return;
     }
-    const std::size_t n = Weights(p.state, p.weights.data());
     const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(p.state)];
+    const Vec2 at(s.parameterX >= 0 ? m_parameters.AsFloat(s.parameterX) : 0.0f,
+                  s.parameterY >= 0 ? m_parameters.AsFloat(s.parameterY) : 0.0f);
+    p.weighedRevision = revision;
+    if (p.weighed && std::memcmp(&at, &p.weighedAt, sizeof(Vec2)) == 0) {
+        return;   // other parameters moved
+    }
+    p.weighedAt = at;
+    const std::size_t n = Weights(p.state, p.weights.data());
     float duration = 0.0f;
     for (std::size_t m = 0; m < n; ++m) {
         duration += p.weights[m] * m_compiled->motions[s.firstMotion + m].clip->GetCycleDuration();
     }
     p.duration = duration > 0.0f ? duration : 1.0f;
     p.weighed = true;
-    p.weighedRevision = revision;
 }
 
 void Animator::Advance(Playing& p, float deltaTime) const

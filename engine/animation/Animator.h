@@ -139,10 +139,11 @@ private:
         float previous = 0.0f;            // time before the last advance
         float eventsFrom = FreshStart;    // events after this time are still owed
         bool fresh = true;                // entered and not yet advanced
-        // The blend weights of its children and its cycle duration, as of a parameter revision:
-        // both follow from the parameters alone.
+        // The blend weights of its children and its cycle duration, as of a parameter revision
+        // and the blend parameters' values then: both follow from those values alone.
         bool weighed = false;
         std::uint32_t weighedRevision = 0;
+        Vec2 weighedAt{0.0f};
         float duration = 1.0f;
         std::array<float, AnimDetail::MaxBlendChildren> weights{};
     };
