@@ -580,27 +580,15 @@ void Animator::SamplePlaying(Playing& p, float stateWeight, HumanBoneMask mask, 
     }
 }
 
-HumanBoneMask Animator::ReplacedBones(std::size_t layer) const
-{
-    // Full weight, no cross-fade and one clip playing: that clip's bones get its pose exactly,
-    // whatever the layers below left there.
-    const LayerState& ls = m_layers[layer];
-    if (ls.weight < 1.0f || ls.current.state < 0 || ls.next.state >= 0) {
-        return 0;
-    }
-    const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(ls.current.state)];
-    if (s.motionCount != 1 || s.blend != BlendType::None) {
-        return 0;
-    }
-    return m_compiled->motions[s.firstMotion].clip->GetAnimatedBones() & m_compiled->layers[layer].mask & m_drivenMask;
-}
-
-HumanBoneMask Animator::SteadyBones()
+void Animator::PlanPose(AnimatorScratch& scratch)
 {
     bool same = m_steadyKnown;
     HumanBoneMask steady = m_drivenMask;
-    for (LayerState& ls : m_layers) {
+    HumanBoneMask replacedBeyond = 0;   // by layers past the scratch's count
+    for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
+        LayerState& ls = m_layers[layer];
         std::int32_t playing = ls.next.state >= 0 ? -1 : ls.current.state;
+        HumanBoneMask replaced = 0;
         if (playing >= 0) {
             const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(playing)];
             if (s.motionCount > 1 || (s.motionCount == 1 && s.blend != BlendType::None)) {
@@ -608,7 +596,17 @@ HumanBoneMask Animator::SteadyBones()
             } else if (s.motionCount == 1) {
                 const AnimationClip& clip = *m_compiled->motions[s.firstMotion].clip;
                 steady &= ~(clip.GetAnimatedBones() & ~clip.GetConstantBones());
+                // Full weight, no cross-fade and one clip playing: that clip's bones get its pose
+                // exactly, whatever the layers below left there.
+                if (!(ls.weight < 1.0f)) {
+                    replaced = clip.GetAnimatedBones() & m_compiled->layers[layer].mask & m_drivenMask;
+                }
             }
+        }
+        if (layer < AnimatorScratch::MaxLayers) {
+            scratch.replaced[layer] = replaced;
+        } else {
+            replacedBeyond |= replaced;
         }
         const bool settled = (playing >= 0) == (ls.current.state >= 0);
         same = same && settled && playing == ls.posedState && ls.weight == ls.posedWeight;
@@ -616,10 +614,14 @@ HumanBoneMask Animator::SteadyBones()
         ls.posedWeight = ls.weight;
     }
     m_steadyKnown = true;
-    if (!same) {
-        return 0;
+    scratch.steady = same ? steady & m_writtenMask : 0;   // only a pose that was written is known
+    // Layers are applied bottom up: a bone that a later layer replaces whole is not sampled below it.
+    HumanBoneMask replacedAbove = replacedBeyond;
+    for (std::size_t layer = std::min(m_layers.size(), AnimatorScratch::MaxLayers); layer-- > 0;) {
+        const HumanBoneMask own = scratch.replaced[layer];
+        scratch.replaced[layer] = replacedAbove;
+        replacedAbove |= own;
     }
-    return steady & m_writtenMask;   // only a pose that was written is known
 }
 
 void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose)
@@ -684,17 +686,9 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
     }
     scratch.steady = 0;
     if (pose) {
-        scratch.steady = SteadyBones();
+        PlanPose(scratch);
         // Steady bones are sampled by no layer: their pose is read off their binding when written.
         ForEachBone(m_drivenMask & ~scratch.steady, [&](std::size_t b) { scratch.pose[b] = m_bones[b].rest; });
-        // Layers are applied bottom up; a bone that a later layer replaces whole is not sampled below it.
-        HumanBoneMask replacedAbove = 0;
-        for (std::size_t layer = m_layers.size(); layer-- > 0;) {
-            if (layer < AnimatorScratch::MaxLayers) {
-                scratch.replaced[layer] = replacedAbove;
-            }
-            replacedAbove |= ReplacedBones(layer);
-        }
     }
     for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
         SampleLayer(layer, scratch, rootMotion, pose);

@@ -192,11 +192,11 @@ private:
     std::size_t Weights(std::int32_t state, float* weights) const;
     // Brings p's weights and duration up to the parameters' revision.
     void Weigh(Playing& p) const;
-    // Bones this layer sets whatever lies below it (0 unless it surely does).
-    HumanBoneMask ReplacedBones(std::size_t layer) const;
-    // Bones whose pose is the last posed update's: every layer plays what it played then, one
-    // clip or none, and no clip turns them over time. Notes what the layers play.
-    HumanBoneMask SteadyBones();
+    // Before a posed update, in one pass over the layers: scratch.steady, the bones whose pose is
+    // the last posed update's (every layer plays what it played then, one clip or none, and no
+    // clip turns them over time), and scratch.replaced, per layer the bones a later layer sets
+    // whatever lies below it. Notes what the layers play.
+    void PlanPose(AnimatorScratch& scratch);
     void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose);
     // Events in (p.eventsFrom, p.time] are collected when collectEvents is set. Adds to the
     // layer's sums of the bones in `covered`, starts those of the others and adds them to it.
