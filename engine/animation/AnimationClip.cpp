@@ -33,12 +33,8 @@ std::string ClipLabel(const DataAsset& asset)
 
 } // namespace
 
-void AnimationClip::Prepare() const
+void AnimationClip::PrepareOnce() const
 {
-    // Every query comes through here, bones times characters each frame: once built, one load.
-    if (m_ready.load(std::memory_order_acquire)) {
-        return;
-    }
     std::call_once(m_once, [this] {
         Build();
         m_ready.store(true, std::memory_order_release);
@@ -191,42 +187,6 @@ void AnimationClip::Build() const
     for (const std::string& line : p.problems) {
         Log::Warning("{}", line);
     }
-}
-
-float AnimationClip::GetLength() const
-{
-    Prepare();
-    return m_prepared.length;
-}
-
-float AnimationClip::GetCycleDuration() const
-{
-    Prepare();
-    return m_prepared.length > 0.0f ? m_prepared.length : 1.0f;
-}
-
-HumanBoneMask AnimationClip::GetAnimatedBones() const
-{
-    Prepare();
-    return m_prepared.animated;
-}
-
-HumanBoneMask AnimationClip::GetConstantBones() const
-{
-    Prepare();
-    return m_prepared.constant;
-}
-
-bool AnimationClip::HasRootMotion() const
-{
-    Prepare();
-    return !m_prepared.rootTimes.empty();
-}
-
-std::span<const AnimationClip::Event> AnimationClip::GetEvents() const
-{
-    Prepare();
-    return m_prepared.events;
 }
 
 float AnimationClip::LocalTime(float time) const

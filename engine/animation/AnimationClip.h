@@ -73,8 +73,14 @@ public:
         const std::string* name;
     };
 
-    // Sorts and converts the keys (once; safe to call from any thread). Every query prepares.
-    void Prepare() const;
+    // Sorts and converts the keys (once; safe to call from any thread). Every query prepares:
+    // once built, one load, inline (bones times characters each frame).
+    void Prepare() const
+    {
+        if (!m_ready.load(std::memory_order_acquire)) {
+            PrepareOnce();
+        }
+    }
 
     float GetLength() const;          // seconds; 0 for a static pose
     float GetCycleDuration() const;   // seconds of one cycle for timekeeping: the length, or 1
@@ -158,6 +164,7 @@ private:
         HumanBoneMask constant = 0;
     };
 
+    void PrepareOnce() const;
     void Build() const;
     Vec3 RootPositionAt(float time) const;
 
@@ -165,6 +172,42 @@ private:
     mutable std::atomic<bool> m_ready{false};
     mutable Prepared m_prepared;
 };
+
+inline float AnimationClip::GetLength() const
+{
+    Prepare();
+    return m_prepared.length;
+}
+
+inline float AnimationClip::GetCycleDuration() const
+{
+    Prepare();
+    return m_prepared.length > 0.0f ? m_prepared.length : 1.0f;
+}
+
+inline HumanBoneMask AnimationClip::GetAnimatedBones() const
+{
+    Prepare();
+    return m_prepared.animated;
+}
+
+inline HumanBoneMask AnimationClip::GetConstantBones() const
+{
+    Prepare();
+    return m_prepared.constant;
+}
+
+inline bool AnimationClip::HasRootMotion() const
+{
+    Prepare();
+    return !m_prepared.rootTimes.empty();
+}
+
+inline std::span<const AnimationClip::Event> AnimationClip::GetEvents() const
+{
+    Prepare();
+    return m_prepared.events;
+}
 
 template <typename Fn>
 void AnimationClip::ForEachEventCrossed(float from, float to, Fn&& fn) const
