@@ -53,45 +53,94 @@ void Drive(std::vector<Animator*>& animators, int frame, float dt)
     }
 }
 
+// N copies of the test model playing `controllerPath`, each holding item `itemId` in slot 0.
+struct Crowd {
+    AssetStore store{FIVEFOLD_ASSETS_DIR};
+    World world;
+    AnimationSystem animation;
+    std::vector<Animator*> animators;
+
+    bool Populate(int count, const char* controllerPath, int itemId)
+    {
+        RegisterEngineTypes(TypeRegistry::Get());
+        const Template* model = store.LoadTemplate("Animation/Test/Character");
+        const AnimatorController* controller = store.Load<AnimatorController>(controllerPath);
+        if (!model || !controller) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            SceneObject& o = world.Instantiate(model->GetRoot(), Vec3(static_cast<float>(i % 10) * 2.0f, 0.0f,
+                                                                      static_cast<float>(i / 10) * 2.0f),
+                                               Quat(1, 0, 0, 0));
+            Animator* a = o.GetComponent<Animator>();
+            a->m_Controller = controller;
+            a->SetInteger(Slot0ItemId, itemId);
+            EventSink& sink = o.AddComponent<EventSink>();
+            sink.animator = a;
+            o.GetTransform().Find("HandsRig")->GetSceneObject().GetComponent<RigLayer>()->m_Weight = 1.0f;
+            animators.push_back(a);
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 static void BM_Animation_Evaluate(benchmark::State& state)
 {
-    RegisterEngineTypes(TypeRegistry::Get());
-    AssetStore store(FIVEFOLD_ASSETS_DIR);
-    const Template* model = store.LoadTemplate("Animation/Test/Character");
-    const AnimatorController* controller = store.Load<AnimatorController>("Animation/Test/BenchController");
-    if (!model || !controller) {
+    Crowd crowd;
+    if (!crowd.Populate(static_cast<int>(state.range(0)), "Animation/Test/BenchController", 7)) {
         state.SkipWithError("test model or controller missing");
         return;
-    }
-    World world;
-    AnimationSystem animation;
-    std::vector<Animator*> animators;
-    for (int i = 0; i < state.range(0); ++i) {
-        SceneObject& o = world.Instantiate(model->GetRoot(), Vec3(static_cast<float>(i % 10) * 2.0f, 0.0f,
-                                                                  static_cast<float>(i / 10) * 2.0f),
-                                           Quat(1, 0, 0, 0));
-        Animator* a = o.GetComponent<Animator>();
-        a->m_Controller = controller;
-        a->SetInteger(Slot0ItemId, 7);
-        EventSink& sink = o.AddComponent<EventSink>();
-        sink.animator = a;
-        o.GetTransform().Find("HandsRig")->GetSceneObject().GetComponent<RigLayer>()->m_Weight = 1.0f;
-        animators.push_back(a);
     }
     constexpr float dt = 1.0f / 60.0f;
     int frame = 0;
     for (; frame < 240; ++frame) {   // bind, and visit the states once
-        Drive(animators, frame, dt);
-        animation.Evaluate(world, dt);
+        Drive(crowd.animators, frame, dt);
+        crowd.animation.Evaluate(crowd.world, dt);
     }
     const auto before = AllocCounter::Count();
     for (auto _ : state) {
-        Drive(animators, frame++, dt);
-        animation.Evaluate(world, dt);
+        Drive(crowd.animators, frame++, dt);
+        crowd.animation.Evaluate(crowd.world, dt);
     }
     AllocCounter::Report(state, before);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Animation_Evaluate)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Ten characters on the game's own controller holding a rifle: standing (the base layer's idle
+// clip under the item layer's hold, as a waiting match has them) or moving (the locomotion blend
+// with damped parameters that change every frame, as a fight has them).
+static void BM_Animation_ShippedCharacter(benchmark::State& state)
+{
+    Crowd crowd;
+    if (!crowd.Populate(10, "Animation/Character/Controller", 1)) {
+        state.SkipWithError("test model or the character controller missing");
+        return;
+    }
+    const bool moving = state.range(0) != 0;
+    constexpr float dt = 1.0f / 60.0f;
+    int frame = 0;
+    const auto step = [&] {
+        for (std::size_t i = 0; i < crowd.animators.size(); ++i) {
+            Animator& a = *crowd.animators[i];
+            const float phase = static_cast<float>(frame) * dt * 0.7f + static_cast<float>(i);
+            a.SetBool(IsMoving, moving);
+            a.SetFloat(Horizontal, moving ? std::sin(phase) : 0.0f, 0.1f, dt);
+            a.SetFloat(Forward, moving ? 1.0f + 0.5f * std::cos(phase * 0.6f) : 0.0f, 0.1f, dt);
+        }
+        crowd.animation.Evaluate(crowd.world, dt);
+        ++frame;
+    };
+    for (int warm = 0; warm < 240; ++warm) {   // bind, settle into the state
+        step();
+    }
+    const auto before = AllocCounter::Count();
+    for (auto _ : state) {
+        step();
+    }
+    AllocCounter::Report(state, before);
+    state.SetItemsProcessed(state.iterations() * 10);
+}
+BENCHMARK(BM_Animation_ShippedCharacter)->ArgName("moving")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <numeric>
 
 namespace Engine {
@@ -19,6 +21,11 @@ int SegmentOf(const float* times, std::uint32_t count, float t)
     return static_cast<int>(it - times) - 1;
 }
 
+bool SameTimes(const float* a, const float* b, std::uint32_t count)
+{
+    return std::memcmp(a, b, count * sizeof(float)) == 0;
+}
+
 std::string ClipLabel(const DataAsset& asset)
 {
     return asset.GetAssetPath().empty() ? std::string("AnimationClip") : asset.GetAssetPath();
@@ -26,12 +33,8 @@ std::string ClipLabel(const DataAsset& asset)
 
 } // namespace
 
-void AnimationClip::Prepare() const
+void AnimationClip::PrepareOnce() const
 {
-    // Every query comes through here, bones times characters each frame: once built, one load.
-    if (m_ready.load(std::memory_order_acquire)) {
-        return;
-    }
     std::call_once(m_once, [this] {
         Build();
         m_ready.store(true, std::memory_order_release);
@@ -102,7 +105,7 @@ void AnimationClip::Build() const
                              [&](std::size_t a, std::size_t b) { return curve.m_Keys[a].m_Time < curve.m_Keys[b].m_Time; });
         }
         Curve prepared{curve.m_Bone, curve.m_Interpolation, static_cast<std::uint32_t>(p.keyTimes.size()),
-                       static_cast<std::uint32_t>(curve.m_Keys.size())};
+                       static_cast<std::uint32_t>(curve.m_Keys.size()), 0};
         for (std::size_t k : order) {
             const RotationKey& key = curve.m_Keys[k];
             float t = key.m_Time;
@@ -114,6 +117,19 @@ void AnimationClip::Build() const
             p.keyEulers.push_back(key.m_Euler);
             p.keyRotations.push_back(Math::Euler(key.m_Euler));
             lastTime = std::max(lastTime, t);
+        }
+        // Curves keyed at the same times share them, so a sample finds its keys once for all.
+        prepared.times = static_cast<std::uint32_t>(p.distinctTimes.size());
+        for (std::uint32_t d = 0; d < p.distinctTimes.size(); ++d) {
+            const KeyTimes& other = p.distinctTimes[d];
+            if (other.count == prepared.count &&
+                SameTimes(&p.keyTimes[other.first], &p.keyTimes[prepared.first], prepared.count)) {
+                prepared.times = d;
+                break;
+            }
+        }
+        if (prepared.times == p.distinctTimes.size()) {
+            p.distinctTimes.push_back({prepared.first, prepared.count});
         }
         for (std::uint32_t k = 0; k < prepared.count; ++k) {
             const std::uint32_t a = prepared.first + k;
@@ -173,40 +189,66 @@ void AnimationClip::Build() const
     }
 }
 
-float AnimationClip::GetLength() const
+float AnimationClip::LocalTime(float time) const
 {
-    Prepare();
-    return m_prepared.length;
+    const float length = m_prepared.length;
+    return m_Loop && length > 0.0f ? Math::Repeat(time, length) : Math::Clamp(time, 0.0f, length);
 }
 
-float AnimationClip::GetCycleDuration() const
+AnimationClip::Segment AnimationClip::SegmentAt(const KeyTimes& keys, float localTime) const
 {
-    Prepare();
-    return m_prepared.length > 0.0f ? m_prepared.length : 1.0f;
+    const Prepared& p = m_prepared;
+    Segment s{0, 0, 0.0f, true};
+    const std::uint32_t n = keys.count;
+    const std::uint32_t last = n - 1;
+    if (n == 1) {
+        return s;
+    }
+    const float* times = p.keyTimes.data() + keys.first;
+    const float length = p.length;
+    const bool wraps = m_Loop && length > 0.0f;
+    float t = localTime;
+
+    // The segment (a -> b) holding t; a looping clip closes last -> first.
+    const int i = SegmentOf(times, n, t);
+    float ta = 0.0f;
+    float tb = 0.0f;
+    if (i >= 0 && static_cast<std::uint32_t>(i) < last) {
+        s.a = static_cast<std::uint32_t>(i);
+        s.b = s.a + 1;
+        ta = times[s.a];
+        tb = times[s.b];
+    } else if (wraps && (i < 0 || times[last] < length)) {
+        s.a = last;
+        s.b = 0;
+        ta = times[last];
+        tb = times[0] + length;
+        if (i < 0) {
+            t += length;
+        }
+    } else {
+        s.a = i < 0 ? 0u : last;
+        return s;
+    }
+    const float span = tb - ta;
+    s.f = span > 0.0f ? Math::Clamp01((t - ta) / span) : 1.0f;
+    s.hold = false;
+    return s;
 }
 
-HumanBoneMask AnimationClip::GetAnimatedBones() const
+Quat AnimationClip::Interpolate(const Curve& curve, const Segment& s) const
 {
-    Prepare();
-    return m_prepared.animated;
-}
-
-HumanBoneMask AnimationClip::GetConstantBones() const
-{
-    Prepare();
-    return m_prepared.constant;
-}
-
-bool AnimationClip::HasRootMotion() const
-{
-    Prepare();
-    return !m_prepared.rootTimes.empty();
-}
-
-std::span<const AnimationClip::Event> AnimationClip::GetEvents() const
-{
-    Prepare();
-    return m_prepared.events;
+    const Prepared& p = m_prepared;
+    const std::uint32_t a = curve.first + s.a;
+    if (s.hold || curve.interpolation == RotationInterpolation::Step) {
+        return p.keyRotations[a];
+    }
+    if (curve.interpolation == RotationInterpolation::Linear) {
+        const Vec3 ea = p.keyEulers[a];
+        const Vec3 eb = p.keyEulers[curve.first + s.b];
+        return Math::Euler(ea + (eb - ea) * s.f);
+    }
+    return SlerpAlong(p.keyRotations[a], p.keySpans[a], s.f);
 }
 
 bool AnimationClip::SampleRotation(HumanBone bone, float time, Quat& out) const
@@ -217,60 +259,36 @@ bool AnimationClip::SampleRotation(HumanBone bone, float time, Quat& out) const
         return false;
     }
     const Curve& curve = p.curves[static_cast<std::size_t>(p.curveOfBone[IndexOf(bone)])];
-    const float* times = p.keyTimes.data() + curve.first;
-    const std::uint32_t n = curve.count;
-    const std::uint32_t last = n - 1;
-    if (n == 1) {
-        out = p.keyRotations[curve.first];
-        return true;
-    }
-    const float length = p.length;
-    const bool wraps = m_Loop && length > 0.0f;
-    float t = wraps ? Math::Repeat(time, length) : Math::Clamp(time, 0.0f, length);
-
-    // The segment (a -> b) holding t, with its span; a looping clip closes last -> first.
-    const int i = SegmentOf(times, n, t);
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    float ta = 0.0f;
-    float tb = 0.0f;
-    if (i >= 0 && static_cast<std::uint32_t>(i) < last) {
-        a = static_cast<std::uint32_t>(i);
-        b = a + 1;
-        ta = times[a];
-        tb = times[b];
-    } else if (wraps && (i < 0 || times[last] < length)) {
-        a = last;
-        b = 0;
-        ta = times[last];
-        tb = times[0] + length;
-        if (i < 0) {
-            t += length;
-        }
-    } else {
-        const std::uint32_t k = i < 0 ? 0u : last;
-        out = p.keyRotations[curve.first + k];
-        return true;
-    }
-
-    const float span = tb - ta;
-    const float f = span > 0.0f ? Math::Clamp01((t - ta) / span) : 1.0f;
-    switch (curve.interpolation) {
-    case RotationInterpolation::Step:
-        out = p.keyRotations[curve.first + a];
-        break;
-    case RotationInterpolation::Linear: {
-        const Vec3 ea = p.keyEulers[curve.first + a];
-        const Vec3 eb = p.keyEulers[curve.first + b];
-        out = Math::Euler(ea + (eb - ea) * f);
-        break;
-    }
-    case RotationInterpolation::Slerp:
-    default:
-        out = SlerpAlong(p.keyRotations[curve.first + a], p.keySpans[curve.first + a], f);
-        break;
-    }
+    out = Interpolate(curve, SegmentAt(p.distinctTimes[curve.times], LocalTime(time)));
     return true;
+}
+
+HumanBoneMask AnimationClip::SampleRotations(HumanBoneMask mask, float time, std::span<Quat, HumanBoneCount> out) const
+{
+    Prepare();
+    const Prepared& p = m_prepared;
+    const HumanBoneMask sampled = mask & p.animated;
+    if (sampled == 0) {
+        return 0;
+    }
+    const float localTime = LocalTime(time);
+    std::array<Segment, HumanBoneCount> segments;   // a clip has at most one curve per bone
+    std::uint32_t found = 0;
+    for (HumanBoneMask m = sampled; m != 0; m &= m - 1) {
+        const auto b = static_cast<std::size_t>(std::countr_zero(m));
+        const Curve& curve = p.curves[static_cast<std::size_t>(p.curveOfBone[b])];
+        if (curve.times >= segments.size()) {   // only after duplicate curves
+            out[b] = Interpolate(curve, SegmentAt(p.distinctTimes[curve.times], localTime));
+            continue;
+        }
+        const std::uint32_t bit = 1u << curve.times;
+        if ((found & bit) == 0) {
+            segments[curve.times] = SegmentAt(p.distinctTimes[curve.times], localTime);
+            found |= bit;
+        }
+        out[b] = Interpolate(curve, segments[curve.times]);
+    }
+    return sampled;
 }
 
 Vec3 AnimationClip::RootPositionAt(float time) const

@@ -73,8 +73,14 @@ public:
         const std::string* name;
     };
 
-    // Sorts and converts the keys (once; safe to call from any thread). Every query prepares.
-    void Prepare() const;
+    // Sorts and converts the keys (once; safe to call from any thread). Every query prepares:
+    // once built, one load, inline (bones times characters each frame).
+    void Prepare() const
+    {
+        if (!m_ready.load(std::memory_order_acquire)) {
+            PrepareOnce();
+        }
+    }
 
     float GetLength() const;          // seconds; 0 for a static pose
     float GetCycleDuration() const;   // seconds of one cycle for timekeeping: the length, or 1
@@ -87,6 +93,9 @@ public:
     // Local rotation of `bone` at `time` seconds (wrapped for a loop, clamped otherwise).
     // Returns false, leaving `out` alone, when the clip does not animate the bone.
     bool SampleRotation(HumanBone bone, float time, Quat& out) const;
+    // The same for every bone of `mask` the clip animates, into out[bone]: the time is wrapped
+    // once and curves keyed at the same times find their keys once. Returns the bones written.
+    HumanBoneMask SampleRotations(HumanBoneMask mask, float time, std::span<Quat, HumanBoneCount> out) const;
     // Root position at a normalized time that keeps counting across cycles (1.5 = halfway
     // through the second cycle): a looping clip adds one whole cycle's travel per wrap.
     Vec3 SampleRootPosition(float normalizedTime) const;
@@ -108,6 +117,20 @@ private:
         RotationInterpolation interpolation;
         std::uint32_t first;
         std::uint32_t count;
+        std::uint32_t times;   // index of its key times among the clip's distinct ones
+    };
+    // Key times that one or more curves share (a clip keys most of its bones together).
+    struct KeyTimes {
+        std::uint32_t first;   // into keyTimes
+        std::uint32_t count;
+    };
+    // Where a time falls among a curve's keys: between a and b at f, or on key `a` alone.
+    // No member initialisers: a sample keeps an uninitialised array of them.
+    struct Segment {
+        std::uint32_t a;
+        std::uint32_t b;
+        float f;
+        bool hold;
     };
     // The turn from a key to the next one of its curve (a loop's last key: to the first), as the
     // slerp between them works it out: what does not depend on where in between is kept.
@@ -119,9 +142,14 @@ private:
     };
     static SlerpSpan SpanBetween(const Quat& from, const Quat& to);
     static Quat SlerpAlong(const Quat& from, const SlerpSpan& span, float f);
+    // The time wrapped (a loop) or clamped into the clip; then the segment of a set of key times.
+    float LocalTime(float time) const;
+    Segment SegmentAt(const KeyTimes& times, float localTime) const;
+    Quat Interpolate(const Curve& curve, const Segment& segment) const;
 
     struct Prepared {
         std::vector<Curve> curves;
+        std::vector<KeyTimes> distinctTimes;
         std::vector<float> keyTimes;
         std::vector<Quat> keyRotations;
         std::vector<SlerpSpan> keySpans;   // parallel to keyRotations
@@ -136,6 +164,7 @@ private:
         HumanBoneMask constant = 0;
     };
 
+    void PrepareOnce() const;
     void Build() const;
     Vec3 RootPositionAt(float time) const;
 
@@ -143,6 +172,42 @@ private:
     mutable std::atomic<bool> m_ready{false};
     mutable Prepared m_prepared;
 };
+
+inline float AnimationClip::GetLength() const
+{
+    Prepare();
+    return m_prepared.length;
+}
+
+inline float AnimationClip::GetCycleDuration() const
+{
+    Prepare();
+    return m_prepared.length > 0.0f ? m_prepared.length : 1.0f;
+}
+
+inline HumanBoneMask AnimationClip::GetAnimatedBones() const
+{
+    Prepare();
+    return m_prepared.animated;
+}
+
+inline HumanBoneMask AnimationClip::GetConstantBones() const
+{
+    Prepare();
+    return m_prepared.constant;
+}
+
+inline bool AnimationClip::HasRootMotion() const
+{
+    Prepare();
+    return !m_prepared.rootTimes.empty();
+}
+
+inline std::span<const AnimationClip::Event> AnimationClip::GetEvents() const
+{
+    Prepare();
+    return m_prepared.events;
+}
 
 template <typename Fn>
 void AnimationClip::ForEachEventCrossed(float from, float to, Fn&& fn) const

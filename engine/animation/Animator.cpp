@@ -120,6 +120,7 @@ void Animator::BindBones()
     const std::array<BoneBinding, HumanBoneCount> previous = m_bones;
     m_bones = {};
     m_boundMask = 0;
+    m_writtenMask = 0;
     if (m_boundAvatar) {
         const Transform& root = GetTransform();
         for (std::size_t b = 0; b < HumanBoneCount; ++b) {
@@ -391,23 +392,35 @@ std::size_t Animator::Weights(std::int32_t stateIndex, float* weights) const
     return n;
 }
 
-float Animator::StateDuration(std::int32_t stateIndex) const
+void Animator::Weigh(Playing& p) const
 {
-    float weights[AnimDetail::MaxBlendChildren];
-    const std::size_t n = Weights(stateIndex, weights);
-    const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(stateIndex)];
+    const std::uint32_t revision = m_parameters.GetRevision();
+    if (p.weighed && p.weighedRevision == revision) {
+        return;
+    }
+    const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(p.state)];
+    const Vec2 at(s.parameterX >= 0 ? m_parameters.AsFloat(s.parameterX) : 0.0f,
+                  s.parameterY >= 0 ? m_parameters.AsFloat(s.parameterY) : 0.0f);
+    p.weighedRevision = revision;
+    if (p.weighed && std::memcmp(&at, &p.weighedAt, sizeof(Vec2)) == 0) {
+        return;   // other parameters moved
+    }
+    p.weighedAt = at;
+    const std::size_t n = Weights(p.state, p.weights.data());
     float duration = 0.0f;
     for (std::size_t m = 0; m < n; ++m) {
-        duration += weights[m] * m_compiled->motions[s.firstMotion + m].clip->GetCycleDuration();
+        duration += p.weights[m] * m_compiled->motions[s.firstMotion + m].clip->GetCycleDuration();
     }
-    return duration > 0.0f ? duration : 1.0f;
+    p.duration = duration > 0.0f ? duration : 1.0f;
+    p.weighed = true;
 }
 
 void Animator::Advance(Playing& p, float deltaTime) const
 {
     const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(p.state)];
     p.previous = p.fresh ? FreshStart : p.time;
-    p.time += deltaTime * s.speed / StateDuration(p.state);
+    Weigh(p);
+    p.time += deltaTime * s.speed / p.duration;
     p.fresh = false;
 }
 
@@ -500,7 +513,10 @@ void Animator::StepLayer(std::size_t layer, float deltaTime)
     }
     if (ls.next.state < 0) {
         const std::uint32_t revision = m_parameters.GetRevision();
-        if (ls.current.state == ls.quietState && revision == ls.quietRevision) {
+        // Quiet until a parameter its ways out read changes.
+        if (ls.current.state == ls.quietState &&
+            !m_parameters.ChangedSince(m_compiled->states[static_cast<std::size_t>(ls.quietState)].watched, ls.quietRevision)) {
+            ls.quietRevision = revision;
             return;
         }
         const bool taken = TryTransitions(layer);
@@ -512,15 +528,16 @@ void Animator::StepLayer(std::size_t layer, float deltaTime)
 
 // --- pose --------------------------------------------------------------------------------------
 
-void Animator::SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents, bool rootMotion,
-                             AnimatorScratch& scratch, Vec3& rootDelta) const
+void Animator::SamplePlaying(Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents, bool rootMotion,
+                             AnimatorScratch& scratch, Vec3& rootDelta, HumanBoneMask& covered) const
 {
     if (stateWeight <= 0.0f) {
         return;
     }
-    float weights[AnimDetail::MaxBlendChildren];
-    const std::size_t n = Weights(p.state, weights);
+    Weigh(p);
+    const float* weights = p.weights.data();
     const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(p.state)];
+    const std::size_t n = s.motionCount;
     std::size_t dominant = 0;
     for (std::size_t m = 0; m < n; ++m) {
         if (weights[m] > weights[dominant]) {
@@ -532,14 +549,17 @@ void Animator::SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask 
         }
         const AnimationClip& clip = *m_compiled->motions[s.firstMotion + m].clip;
         const float t = ClipTime(clip, p.time);
-        ForEachBone(mask & clip.GetAnimatedBones(), [&](std::size_t b) {
-            Quat q;
-            clip.SampleRotation(static_cast<HumanBone>(b), t, q);
+        ForEachBone(clip.SampleRotations(mask, t, scratch.sample), [&](std::size_t b) {
+            Quat q = scratch.sample[b];
             if (glm::dot(q, scratch.pose[b]) < 0.0f) {
                 q = -q;   // accumulate on one hemisphere
             }
-            scratch.layerSum[b] = scratch.layerSum[b] + q * w;
-            scratch.layerCover[b] += w;
+            // A bone's first sample of the layer starts its sum (from zero, as adding to it would).
+            const HumanBoneMask bit = HumanBoneMask{1} << b;
+            const bool started = (covered & bit) != 0;
+            scratch.layerSum[b] = (started ? scratch.layerSum[b] : Quat(0.0f, 0.0f, 0.0f, 0.0f)) + q * w;
+            scratch.layerCover[b] = (started ? scratch.layerCover[b] : 0.0f) + w;
+            covered |= bit;
         });
         if (rootMotion && clip.HasRootMotion()) {
             const float from = std::max(p.previous, 0.0f);
@@ -560,27 +580,15 @@ void Animator::SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask 
     }
 }
 
-HumanBoneMask Animator::ReplacedBones(std::size_t layer) const
-{
-    // Full weight, no cross-fade and one clip playing: that clip's bones get its pose exactly,
-    // whatever the layers below left there.
-    const LayerState& ls = m_layers[layer];
-    if (ls.weight < 1.0f || ls.current.state < 0 || ls.next.state >= 0) {
-        return 0;
-    }
-    const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(ls.current.state)];
-    if (s.motionCount != 1 || s.blend != BlendType::None) {
-        return 0;
-    }
-    return m_compiled->motions[s.firstMotion].clip->GetAnimatedBones() & m_compiled->layers[layer].mask & m_drivenMask;
-}
-
-HumanBoneMask Animator::SteadyBones()
+void Animator::PlanPose(AnimatorScratch& scratch)
 {
     bool same = m_steadyKnown;
     HumanBoneMask steady = m_drivenMask;
-    for (LayerState& ls : m_layers) {
+    HumanBoneMask replacedBeyond = 0;   // by layers past the scratch's count
+    for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
+        LayerState& ls = m_layers[layer];
         std::int32_t playing = ls.next.state >= 0 ? -1 : ls.current.state;
+        HumanBoneMask replaced = 0;
         if (playing >= 0) {
             const AnimDetail::State& s = m_compiled->states[static_cast<std::size_t>(playing)];
             if (s.motionCount > 1 || (s.motionCount == 1 && s.blend != BlendType::None)) {
@@ -588,7 +596,17 @@ HumanBoneMask Animator::SteadyBones()
             } else if (s.motionCount == 1) {
                 const AnimationClip& clip = *m_compiled->motions[s.firstMotion].clip;
                 steady &= ~(clip.GetAnimatedBones() & ~clip.GetConstantBones());
+                // Full weight, no cross-fade and one clip playing: that clip's bones get its pose
+                // exactly, whatever the layers below left there.
+                if (!(ls.weight < 1.0f)) {
+                    replaced = clip.GetAnimatedBones() & m_compiled->layers[layer].mask & m_drivenMask;
+                }
             }
+        }
+        if (layer < AnimatorScratch::MaxLayers) {
+            scratch.replaced[layer] = replaced;
+        } else {
+            replacedBeyond |= replaced;
         }
         const bool settled = (playing >= 0) == (ls.current.state >= 0);
         same = same && settled && playing == ls.posedState && ls.weight == ls.posedWeight;
@@ -596,16 +614,14 @@ HumanBoneMask Animator::SteadyBones()
         ls.posedWeight = ls.weight;
     }
     m_steadyKnown = true;
-    if (!same) {
-        return 0;
+    scratch.steady = same ? steady & m_writtenMask : 0;   // only a pose that was written is known
+    // Layers are applied bottom up: a bone that a later layer replaces whole is not sampled below it.
+    HumanBoneMask replacedAbove = replacedBeyond;
+    for (std::size_t layer = std::min(m_layers.size(), AnimatorScratch::MaxLayers); layer-- > 0;) {
+        const HumanBoneMask own = scratch.replaced[layer];
+        scratch.replaced[layer] = replacedAbove;
+        replacedAbove |= own;
     }
-    // Only a pose that was written is known.
-    ForEachBone(steady, [&](std::size_t b) {
-        if (!m_bones[b].written) {
-            steady &= ~(HumanBoneMask{1} << b);
-        }
-    });
-    return steady;
 }
 
 void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose)
@@ -619,10 +635,7 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     const HumanBoneMask mask = !pose || !audible ? HumanBoneMask{0}
                                      : m_compiled->layers[layer].mask & m_drivenMask & ~scratch.steady &
                                            ~(layer < AnimatorScratch::MaxLayers ? scratch.replaced[layer] : HumanBoneMask{0});
-    ForEachBone(mask, [&](std::size_t b) {
-        scratch.layerSum[b] = Quat(0.0f, 0.0f, 0.0f, 0.0f);
-        scratch.layerCover[b] = 0.0f;
-    });
+    HumanBoneMask covered = 0;   // bones some clip of this layer has sampled
     const bool inTransition = ls.next.state >= 0;
     const float toNext = inTransition && ls.duration > 0.0f ? Math::Clamp01(ls.elapsed / ls.duration) : 0.0f;
     const bool root = layer == 0;
@@ -630,10 +643,11 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     // The leaving state's events past that point are dropped; the entering state's wait for it
     // to lead (a silent layer drops both).
     const bool nextLeads = inTransition && toNext > 0.5f;
-    SamplePlaying(ls.current, 1.0f - toNext, mask, audible && (!inTransition || toNext < 0.5f), root, scratch, rootMotion);
+    SamplePlaying(ls.current, 1.0f - toNext, mask, audible && (!inTransition || toNext < 0.5f), root, scratch, rootMotion,
+                  covered);
     ls.current.eventsFrom = ls.current.time;
     if (inTransition) {
-        SamplePlaying(ls.next, toNext, mask, audible && nextLeads, root, scratch, rootMotion);
+        SamplePlaying(ls.next, toNext, mask, audible && nextLeads, root, scratch, rootMotion, covered);
         if (nextLeads || !audible) {
             ls.next.eventsFrom = ls.next.time;
         }
@@ -641,7 +655,7 @@ void Animator::SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& ro
     if (!audible) {
         return;
     }
-    ForEachBone(mask, [&](std::size_t b) {
+    ForEachBone(covered, [&](std::size_t b) {
         const float cover = std::min(scratch.layerCover[b], 1.0f);
         if (cover <= 0.0f) {
             return;
@@ -672,17 +686,9 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
     }
     scratch.steady = 0;
     if (pose) {
-        scratch.steady = SteadyBones();
+        PlanPose(scratch);
+        // Steady bones are sampled by no layer: their pose is read off their binding when written.
         ForEachBone(m_drivenMask & ~scratch.steady, [&](std::size_t b) { scratch.pose[b] = m_bones[b].rest; });
-        ForEachBone(scratch.steady, [&](std::size_t b) { scratch.pose[b] = m_bones[b].lastPose; });
-        // Layers are applied bottom up; a bone that a later layer replaces whole is not sampled below it.
-        HumanBoneMask replacedAbove = 0;
-        for (std::size_t layer = m_layers.size(); layer-- > 0;) {
-            if (layer < AnimatorScratch::MaxLayers) {
-                scratch.replaced[layer] = replacedAbove;
-            }
-            replacedAbove |= ReplacedBones(layer);
-        }
     }
     for (std::size_t layer = 0; layer < m_layers.size(); ++layer) {
         SampleLayer(layer, scratch, rootMotion, pose);
@@ -697,8 +703,11 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
         BoneBinding& bone = m_bones[b];
         if (Transform* t = bone.transform.Get()) {
             // The pose of the last update onto the rotation it gave: writing it again changes nothing.
-            const Quat& q = scratch.pose[b];
-            if (bone.written && SameBits(q, bone.lastPose) && SameBits(t->GetLocalRotation(), bone.lastWritten)) {
+            const HumanBoneMask bit = HumanBoneMask{1} << b;
+            const bool steady = (scratch.steady & bit) != 0;
+            const Quat& q = steady ? bone.lastPose : scratch.pose[b];
+            if ((m_writtenMask & bit) != 0 && (steady || SameBits(q, bone.lastPose)) &&
+                SameBits(t->GetLocalRotation(), bone.lastWritten)) {
                 return;
             }
             scratch.writes[writeCount] = {t, q};
@@ -710,9 +719,9 @@ void Animator::Evaluate(float deltaTime, AnimatorScratch& scratch, bool pose)
     Transform::SetLocalRotations(std::span(scratch.writes.data(), writeCount));
     for (std::size_t i = 0; i < writeCount; ++i) {
         BoneBinding& bone = m_bones[scratch.writtenBones[i]];
-        bone.lastPose = scratch.pose[scratch.writtenBones[i]];
+        bone.lastPose = scratch.writes[i].rotation;
         bone.lastWritten = scratch.writes[i].transform->GetLocalRotation();
-        bone.written = true;
+        m_writtenMask |= HumanBoneMask{1} << scratch.writtenBones[i];
     }
     m_deltaPosition = GetTransform().GetRotation() * rootMotion;
     Dispatch(scratch);

@@ -54,6 +54,7 @@ struct AnimatorScratch {
     static constexpr std::size_t MaxEvents = 32;   // per animator and update; more are dropped
     std::array<Quat, HumanBoneCount> pose;
     std::array<Quat, HumanBoneCount> layerSum;
+    std::array<Quat, HumanBoneCount> sample;   // one clip's rotations
     std::array<float, HumanBoneCount> layerCover;
     std::array<const std::string*, MaxEvents> events;
     std::size_t eventCount = 0;
@@ -138,6 +139,13 @@ private:
         float previous = 0.0f;            // time before the last advance
         float eventsFrom = FreshStart;    // events after this time are still owed
         bool fresh = true;                // entered and not yet advanced
+        // The blend weights of its children and its cycle duration, as of a parameter revision
+        // and the blend parameters' values then: both follow from those values alone.
+        bool weighed = false;
+        std::uint32_t weighedRevision = 0;
+        Vec2 weighedAt{0.0f};
+        float duration = 1.0f;
+        std::array<float, AnimDetail::MaxBlendChildren> weights{};
     };
     struct LayerState {
         Playing current;
@@ -146,7 +154,8 @@ private:
         float duration = 0.0f;
         float weight = 1.0f;
         // The state and parameter revision at which no transition could be taken (-1: none):
-        // none can be until either moves, unless one waits for an exit time.
+        // none can be until the state moves or a parameter its transitions read changes,
+        // unless one waits for an exit time.
         std::int32_t quietState = -1;
         std::uint32_t quietRevision = 0;
         // What the layer played at the last posed update (-1: a cross-fade or a blend).
@@ -159,7 +168,6 @@ private:
         Vec3 restPosition{0.0f};
         Quat lastPose{1.0f, 0.0f, 0.0f, 0.0f};      // the pose last written
         Quat lastWritten{1.0f, 0.0f, 0.0f, 0.0f};   // the local rotation that write left
-        bool written = false;
     };
     template <typename I>
     struct Receiver {
@@ -182,16 +190,18 @@ private:
     bool CanTake(const LayerState& ls, std::uint32_t transition, bool fromAnyState) const;
     void Take(LayerState& ls, std::uint32_t transition);
     std::size_t Weights(std::int32_t state, float* weights) const;
-    float StateDuration(std::int32_t state) const;
-    // Bones this layer sets whatever lies below it (0 unless it surely does).
-    HumanBoneMask ReplacedBones(std::size_t layer) const;
-    // Bones whose pose is the last posed update's: every layer plays what it played then, one
-    // clip or none, and no clip turns them over time. Notes what the layers play.
-    HumanBoneMask SteadyBones();
+    // Brings p's weights and duration up to the parameters' revision.
+    void Weigh(Playing& p) const;
+    // Before a posed update, in one pass over the layers: scratch.steady, the bones whose pose is
+    // the last posed update's (every layer plays what it played then, one clip or none, and no
+    // clip turns them over time), and scratch.replaced, per layer the bones a later layer sets
+    // whatever lies below it. Notes what the layers play.
+    void PlanPose(AnimatorScratch& scratch);
     void SampleLayer(std::size_t layer, AnimatorScratch& scratch, Vec3& rootMotion, bool pose);
-    // Events in (p.eventsFrom, p.time] are collected when collectEvents is set.
-    void SamplePlaying(const Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents,
-                       bool rootMotion, AnimatorScratch& scratch, Vec3& rootDelta) const;
+    // Events in (p.eventsFrom, p.time] are collected when collectEvents is set. Adds to the
+    // layer's sums of the bones in `covered`, starts those of the others and adds them to it.
+    void SamplePlaying(Playing& p, float stateWeight, HumanBoneMask mask, bool collectEvents, bool rootMotion,
+                       AnimatorScratch& scratch, Vec3& rootDelta, HumanBoneMask& covered) const;
     void Dispatch(const AnimatorScratch& scratch);
 
     const AnimDetail::CompiledController* m_compiled = nullptr;
@@ -204,6 +214,7 @@ private:
     std::array<BoneBinding, HumanBoneCount> m_bones;
     HumanBoneMask m_boundMask = 0;
     HumanBoneMask m_drivenMask = 0;   // bones written every update: the bound ones, with a controller
+    HumanBoneMask m_writtenMask = 0;  // bones whose lastPose and lastWritten hold a write
     std::vector<Receiver<IRootMotionReceiver>> m_moveReceivers;
     std::vector<Receiver<IAnimationEventReceiver>> m_eventReceivers;
     int m_scannedComponents = -1;

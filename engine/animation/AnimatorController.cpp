@@ -165,7 +165,26 @@ private:
             AddTransition(out, layer.m_AnyStateTransitions[t], fmt::format("{} any-state transition {}", layerWhere, t), true);
         }
         out.anyTransitionCount = static_cast<std::uint32_t>(m_out.transitions.size()) - out.firstAnyTransition;
+        const std::uint64_t anyWatched = Watched(out.firstAnyTransition, out.anyTransitionCount);
+        for (std::uint32_t s = 0; s < out.stateCount; ++s) {
+            State& state = m_out.states[out.firstState + s];
+            state.watched = anyWatched | Watched(state.firstTransition, state.transitionCount);
+        }
         m_out.layers.push_back(out);
+    }
+
+    // The parameters the conditions of these transitions read, as State::watched holds them.
+    std::uint64_t Watched(std::uint32_t firstTransition, std::uint32_t count) const
+    {
+        std::uint64_t watched = 0;
+        for (std::uint32_t t = firstTransition; t < firstTransition + count; ++t) {
+            const Transition& transition = m_out.transitions[t];
+            for (std::uint32_t c = 0; c < transition.conditionCount; ++c) {
+                const auto p = static_cast<std::uint32_t>(m_out.conditions[transition.firstCondition + c].parameter);
+                watched |= p < 64 ? std::uint64_t{1} << p : ~std::uint64_t{0};
+            }
+        }
+        return watched;
     }
 
     std::int32_t FindState(const Layer& layer, const std::string& name) const

@@ -11,12 +11,16 @@ namespace Engine {
 
 void TwoBoneIKConstraint::Solve(float weight) const
 {
+    // The weight first: a rig held at 0 (no item in hand) is most constraints most frames.
+    const float w = Math::Clamp01(weight) * Math::Clamp01(m_Weight);
+    if (w <= 0.0f) {
+        return;
+    }
     Transform* root = m_Root.Get();
     Transform* mid = m_Mid.Get();
     Transform* tip = m_Tip.Get();
     Transform* target = m_Target.Get();
-    const float w = Math::Clamp01(weight) * Math::Clamp01(m_Weight);
-    if (!root || !mid || !tip || !target || w <= 0.0f) {
+    if (!root || !mid || !tip || !target) {
         return;
     }
     TwoBoneIKGoal goal;

@@ -55,6 +55,9 @@ struct State {
     std::uint32_t firstTransition;
     std::uint32_t transitionCount;
     bool exitTimed;                 // a transition out of it waits for an exit time
+    // Parameters the ways out of it read, the layer's any-state ones included (bit i:
+    // parameter i; all bits once there are more than 64 parameters).
+    std::uint64_t watched;
 };
 
 struct Layer {

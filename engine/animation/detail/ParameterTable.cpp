@@ -2,6 +2,7 @@
 
 #include "engine/math/Math.h"
 
+#include <bit>
 #include <cmath>
 
 namespace Engine::AnimDetail {
@@ -24,6 +25,26 @@ void ParameterTable::Reset(const CompiledController* controller)
     m_defs = std::move(defs);
     m_values = std::move(values);
     ++m_revision;
+    for (Value& v : m_values) {
+        v.changedAt = m_revision;
+    }
+}
+
+bool ParameterTable::WatchedChangedSince(std::uint64_t watched, std::uint32_t revision) const
+{
+    if (watched == ~std::uint64_t{0}) {
+        return true;
+    }
+    // Changed after `revision`: changedAt in (revision, m_revision], counted so that a
+    // wrapped revision still compares.
+    const std::uint32_t since = m_revision - revision;
+    for (; watched != 0; watched &= watched - 1) {
+        const auto p = static_cast<std::size_t>(std::countr_zero(watched));
+        if (p < m_values.size() && m_values[p].changedAt - revision - 1u < since) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int ParameterTable::IndexOf(int hash) const
@@ -39,7 +60,7 @@ int ParameterTable::IndexOf(int hash) const
 void ParameterTable::SetFloat(int index, float value)
 {
     Value& v = m_values[static_cast<std::size_t>(index)];
-    Change(v.f, value);
+    Change(v, &Value::f, value);
     v.velocity = 0.0f;
 }
 
@@ -47,11 +68,11 @@ void ParameterTable::SetFloatDamped(int index, float value, float dampTime, floa
 {
     Value& v = m_values[static_cast<std::size_t>(index)];
     if (dampTime <= 0.0f) {
-        Change(v.f, value);
+        Change(v, &Value::f, value);
         v.velocity = 0.0f;
         return;
     }
-    Change(v.f, Math::SmoothDamp(v.f, value, v.velocity, dampTime, deltaTime));
+    Change(v, &Value::f, Math::SmoothDamp(v.f, value, v.velocity, dampTime, deltaTime));
 }
 
 float ParameterTable::AsFloat(int index) const

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 using namespace Engine;
 using namespace AnimTest;
@@ -51,6 +53,37 @@ TEST(AnimationClip, InterpolatesAsAuthored)
     }
     Quat untouched = Math::Identity;
     EXPECT_FALSE(clip->SampleRotation(HumanBone::LeftFoot, 0.5f, untouched));
+}
+
+TEST(AnimationClip, SamplingManyBonesGivesEachBoneItsOwnSample)
+{
+    // Curves keyed at the same times find their keys together; one keyed apart and a one-key
+    // curve must still get their own. Looping and clamped clips, times on keys and across a wrap.
+    for (const bool loop : {true, false}) {
+        auto clip = MakeClip(2.0f, loop);
+        AddCurve(*clip, HumanBone::Head, {{0.0f, {0, 0, 0}}, {1.0f, {0, 270, 0}}}, RotationInterpolation::Linear);
+        AddCurve(*clip, HumanBone::Neck, {{0.0f, {0, 0, 0}}, {1.0f, {10, 200, 0}}}, RotationInterpolation::Slerp);
+        AddCurve(*clip, HumanBone::Spine, {{0.0f, {0, 0, 0}}, {1.0f, {0, 90, 0}}}, RotationInterpolation::Step);
+        AddCurve(*clip, HumanBone::Chest, {{0.25f, {20, 0, 0}}, {0.5f, {0, 40, 0}}, {1.5f, {0, 0, 60}}});
+        AddCurve(*clip, HumanBone::Hips, {{0.7f, {0, 30, 5}}});
+        const HumanBoneMask all = ~HumanBoneMask{0};
+        const HumanBoneMask some = MaskOf(HumanBone::Chest) | MaskOf(HumanBone::Neck) | MaskOf(HumanBone::LeftFoot);
+        for (const float time : {0.0f, 0.1f, 0.25f, 0.6f, 1.0f, 1.5f, 1.9f, 2.0f, 2.3f, -0.5f}) {
+            for (const HumanBoneMask mask : {all, some}) {
+                std::array<Quat, HumanBoneCount> many{};
+                const HumanBoneMask sampled = clip->SampleRotations(mask, time, many);
+                EXPECT_EQ(sampled, mask & clip->GetAnimatedBones());
+                for (std::size_t b = 0; b < HumanBoneCount; ++b) {
+                    Quat one;
+                    if ((sampled & (HumanBoneMask{1} << b)) == 0 || !clip->SampleRotation(static_cast<HumanBone>(b), time, one)) {
+                        continue;
+                    }
+                    EXPECT_EQ(std::memcmp(&one, &many[b], sizeof(Quat)), 0)
+                        << HumanBoneName(static_cast<HumanBone>(b)) << " at " << time << (loop ? " looping" : "");
+                }
+            }
+        }
+    }
 }
 
 TEST(BlendSpace, WeightsFollowTheParameters)

@@ -60,3 +60,64 @@ TEST(SteadyPose, ChangesToWhatHoldsTheBonesStillMoveThem)
         EXPECT_NEAR(HipsYaw(character), c.yaw, 1e-3f) << c.name;
     }
 }
+
+TEST(SteadyPose, AQuietStateMachineHearsEachParameterItsWaysOutRead)
+{
+    // Idle leaves for Walk when Speed > 0.5, for Aim when Stance == 2, and any state for Jump
+    // on its trigger. Noise changes every frame and no transition reads it: the layer stays
+    // quiet through it, and must still take each way out on the update its parameter changes.
+    auto clip = HipsPose(1.0f, true, 0.0f);
+    const auto condition = [](std::string parameter, AnimatorConditionMode mode, float threshold) {
+        AnimatorCondition c;
+        c.m_Parameter = std::move(parameter);
+        c.m_Mode = mode;
+        c.m_Threshold = threshold;
+        return c;
+    };
+    const auto to = [](std::string destination, AnimatorCondition c) {
+        AnimatorTransition t;
+        t.m_Destination = std::move(destination);
+        t.m_Duration = 0.0f;
+        t.m_Conditions.push_back(std::move(c));
+        return t;
+    };
+    AnimatorState idle = ClipState("Idle", clip.get());
+    idle.m_Transitions.push_back(to("Walk", condition("Speed", AnimatorConditionMode::Greater, 0.5f)));
+    idle.m_Transitions.push_back(to("Aim", condition("Stance", AnimatorConditionMode::Equals, 2.0f)));
+    auto controller = OneLayer({idle, ClipState("Walk", clip.get()), ClipState("Aim", clip.get()), ClipState("Jump", clip.get())});
+    controller->m_Layers[0].m_AnyStateTransitions.push_back(to("Jump", condition("Jump", AnimatorConditionMode::Trigger, 0.0f)));
+    for (const auto& [name, type] : {std::pair{"Noise", AnimatorParameterType::Float}, std::pair{"Speed", AnimatorParameterType::Float},
+                                     std::pair{"Stance", AnimatorParameterType::Int}}) {
+        AnimatorParameter p;
+        p.m_Name = name;
+        p.m_Type = type;
+        controller->m_Parameters.push_back(p);
+    }
+    AddTrigger(*controller, "Jump");
+
+    const int noise = Animator::StringToHash("Noise");
+    struct Case {
+        const char* name;
+        std::function<void(Animator&)> change;
+        const char* state;
+    } cases[] = {
+        {"noise alone", [](Animator&) {}, "Idle"},
+        {"a float", [](Animator& a) { a.SetFloat(Animator::StringToHash("Speed"), 0.8f); }, "Walk"},
+        {"a damped float", [](Animator& a) { a.SetFloat(Animator::StringToHash("Speed"), 50.0f, 0.1f, 0.125f); }, "Walk"},
+        {"an integer", [](Animator& a) { a.SetInteger(Animator::StringToHash("Stance"), 2); }, "Aim"},
+        {"an any-state trigger", [](Animator& a) { a.SetTrigger(Animator::StringToHash("Jump")); }, "Jump"},
+    };
+    for (const Case& c : cases) {
+        AnimTest::Scene scene;
+        HipsCharacter character(scene, *controller);
+        for (int frame = 0; frame < 8; ++frame) {
+            character.animator->SetFloat(noise, static_cast<float>(frame));
+            character.Run(scene, 0.125f);
+        }
+        ASSERT_EQ(character.animator->GetCurrentStateHash(0), Animator::StringToHash("Idle")) << c.name;
+        character.animator->SetFloat(noise, 100.0f);   // in the same update as the change
+        c.change(*character.animator);
+        character.Run(scene, 0.125f);
+        EXPECT_EQ(character.animator->GetCurrentStateHash(0), Animator::StringToHash(c.state)) << c.name;
+    }
+}
