@@ -166,25 +166,27 @@ void RoundNpcAgent::CheckTarget()
     }
     const double now = Engine::Time::Now();
     const SightLine line = Line(Engine::QueryTriggers::Collide);
+    ConeScan cones(GetTransform(), line);
     for (const Game::TeamCharacters& team : teams->CharacterMap()) {
         if (team.team == mine->Team()) {
             continue;
         }
         for (const Engine::Ref<RoundCharacter>& ref : team.characters) {
             RoundCharacter* character = ref.Get();
-            if (!character || character == self || !CheckTarget(character)) {
+            if (!character || character == self) {
                 continue;
             }
             // Every zone is tried: the smallest reaction time of those that see it counts. The
-            // sight line is the same for all of them, so it is cast once, after the cones.
+            // sight line is the same for all of them, so it is cast once, after the cones; the
+            // cones go first as the cheapest rejection (every test here is free of side effects).
+            cones.Aim(character->GetTransform());
             float reaction = std::numeric_limits<float>::infinity();
             for (const AgentViewZone& zone : m_ViewZones) {
-                if (zone.ReactionTime() < reaction &&
-                    MovementUtility::WithinCone(GetTransform(), line, zone.Angle(), zone.Distance(), character->GetTransform())) {
+                if (zone.ReactionTime() < reaction && cones.Within(zone.Angle(), zone.Distance())) {
                     reaction = zone.ReactionTime();
                 }
             }
-            if (reaction != std::numeric_limits<float>::infinity() &&
+            if (reaction != std::numeric_limits<float>::infinity() && CheckTarget(character) &&
                 MovementUtility::IsInSight(GetTransform(), line, character->GetTransform())) {
                 Queue(*character, now + reaction);
             }
