@@ -129,16 +129,21 @@ void AutopilotBrain::Perceive(RoundCharacter& self, double now)
                     reaction = std::min(reaction, zone.ReactionTime());
                 }
             }
-            if (reaction == std::numeric_limits<float>::infinity() ||
-                !MovementUtility::IsInSight(self.GetTransform(), line, character->GetTransform())) {
+            if (reaction == std::numeric_limits<float>::infinity()) {
                 continue;
             }
+            // A sighting that could change nothing queued (due no sooner, or no room) casts no line.
             const double due = now + reaction;
             auto it = std::find_if(m_waiting.begin(), m_waiting.end(),
                                    [character](const Waiting& w) { return w.character.Get() == character; });
-            if (it != m_waiting.end()) {
-                it->due = std::min(it->due, due);
-            } else if (m_waiting.size() < WaitingCapacity) {
+            const bool queued = it != m_waiting.end();
+            if ((queued && it->due <= due) || (!queued && m_waiting.size() >= WaitingCapacity) ||
+                !MovementUtility::IsInSight(self.GetTransform(), line, character->GetTransform())) {
+                continue;
+            }
+            if (queued) {
+                it->due = due;
+            } else {
                 m_waiting.push_back({Engine::Ref<RoundCharacter>(character), due});
             }
         }

@@ -138,13 +138,21 @@ bool RoundNpcAgent::IsTargetInSight() const
     return MovementUtility::IsInSight(GetTransform(), Line(Engine::QueryTriggers::Ignore), target->GetTransform());
 }
 
-void RoundNpcAgent::Queue(RoundCharacter& character, double due)
+RoundNpcAgent::Waiting* RoundNpcAgent::FindWaiting(const RoundCharacter& character)
 {
     for (Waiting& w : m_waitingTargets) {
         if (w.character.Get() == &character) {
-            w.due = std::min(w.due, due);
-            return;
+            return &w;
         }
+    }
+    return nullptr;
+}
+
+void RoundNpcAgent::Queue(RoundCharacter& character, double due)
+{
+    if (Waiting* w = FindWaiting(character)) {
+        w->due = std::min(w->due, due);
+        return;
     }
     m_waitingTargets.push_back({Engine::Ref<RoundCharacter>(&character), due});
     Corekit::EventHandler::Execute(SightEvents::OnEnemySighted, m_roundCharacter.Get(), &character);
@@ -186,9 +194,18 @@ void RoundNpcAgent::CheckTarget()
                     reaction = zone.ReactionTime();
                 }
             }
-            if (reaction != std::numeric_limits<float>::infinity() && CheckTarget(character) &&
-                MovementUtility::IsInSight(GetTransform(), line, character->GetTransform())) {
-                Queue(*character, now + reaction);
+            if (reaction == std::numeric_limits<float>::infinity() || !CheckTarget(character)) {
+                continue;
+            }
+            // Queued already, and due no later than a sighting now would make it: whatever the
+            // line shows, the queue stays as it is, so the line is not cast.
+            const double due = now + reaction;
+            const Waiting* queued = FindWaiting(*character);
+            if (queued && queued->due <= due) {
+                continue;
+            }
+            if (MovementUtility::IsInSight(GetTransform(), line, character->GetTransform())) {
+                Queue(*character, due);
             }
         }
     }
