@@ -123,7 +123,11 @@ public:
         }
         const auto* compound = static_cast<const btCompoundShape*>(shape);
         Leaves leaves(*this, object, *record, *compound, pose);
-        if (const btDbvt* tree = compound->getDynamicAabbTree()) {
+        // A body of one collider (a ragdoll bone, a character's capsule): its shape's own test
+        // is all the compound's tree would lead to.
+        if (compound->getNumChildShapes() == 1) {
+            leaves.Visit(0);
+        } else if (const btDbvt* tree = compound->getDynamicAabbTree()) {
             const btTransform inverse = pose.inverse();
             btDbvt::rayTest(tree->m_root, inverse * m_from, inverse * m_to, leaves);
         } else {
