@@ -4,6 +4,7 @@
 //   WithinSight   the view-cone test: distance and half-angle first, then a clear sight line
 //   IsInSight     the sight line alone
 //   LineOfSight   what a sight line hits first (the caster's own colliders never block it)
+//   ConeScan      WithinCone's test taken apart for a scan of many targets through many zones
 //
 // A sight line "sees" the target when the first thing it hits is the target or part of it
 // (IsAncestor); a line that hits nothing sees nothing. No query allocates.
