@@ -4,6 +4,10 @@
 //   BM_BotAgent_Scan/N   every bot's target scan against every enemy: cone tests first, a sight
 //                        line for each enemy inside a cone. Queues are emptied each iteration,
 //                        so every iteration scans in full.
+//   BM_BotAgent_ScanQueued/N  the same scan with the queues kept, as in the frames before a
+//                        sighting falls due.
+//   BM_BotAgent_SightLine/N  every bot's keep-in-sight test of its target: a sight line each
+//                        unless the target is within 3 m.
 //   BM_Bots_Frame/N      one whole frame of play: agents, behaviours, path following and the
 //                        locomotion step, every bot attacking an enemy.
 // Neither may allocate.
@@ -143,6 +147,52 @@ void BM_BotAgent_Scan(benchmark::State& state)
         static_cast<double>(queued) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)) / static_cast<double>(arena.agents.size());
 }
 BENCHMARK(BM_BotAgent_Scan)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The scans of the frames between a sighting and its reaction time: the enemies already queued
+// keep their queue places, and what is left to test is who is not queued yet.
+void BM_BotAgent_ScanQueued(benchmark::State& state)
+{
+    BotArena arena(state, static_cast<int>(state.range(0)));
+    if (arena.agents.empty()) {
+        return;
+    }
+    for (RoundNpcAgent* agent : arena.agents) {
+        agent->SetTarget(nullptr);
+        agent->CheckTarget();   // queued once, kept from here on
+    }
+    const std::uint64_t before = AllocCounter::Count();
+    for (auto _ : state) {
+        for (RoundNpcAgent* agent : arena.agents) {
+            agent->CheckTarget();
+        }
+    }
+    AllocCounter::Report(state, before);
+    state.counters["bots"] = static_cast<double>(arena.agents.size());
+}
+BENCHMARK(BM_BotAgent_ScanQueued)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The attack behaviour's keep-in-sight test, one sight line per bot: from behind the bot through
+// its own capsule and bones to its target's chest, through the crowd of the others' bodies.
+void BM_BotAgent_SightLine(benchmark::State& state)
+{
+    BotArena arena(state, static_cast<int>(state.range(0)));
+    if (arena.agents.empty()) {
+        return;
+    }
+    arena.Attack();
+    std::size_t seen = 0;
+    const std::uint64_t before = AllocCounter::Count();
+    for (auto _ : state) {
+        for (const RoundNpcAgent* agent : arena.agents) {
+            seen += agent->IsTargetInSight() ? 1 : 0;
+        }
+    }
+    AllocCounter::Report(state, before);
+    state.counters["lines"] = static_cast<double>(arena.agents.size());
+    state.counters["seen_share"] = static_cast<double>(seen) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)) /
+                                   static_cast<double>(arena.agents.size());
+}
+BENCHMARK(BM_BotAgent_SightLine)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_Bots_Frame(benchmark::State& state)
 {

@@ -64,8 +64,9 @@ btVector3 WorldNormal(const btCollisionObject* object, const btVector3& normal, 
 }
 
 // Ray queries walk Bullet's trees themselves: boxes (nearly every map collider) are tested with
-// Bullet's exact ray-box routine, round shapes with Bullet's ray test. The generic convex cast
-// Bullet would use for a box costs several times more.
+// Bullet's exact ray-box routine, spheres and capsules (characters and their bones) by
+// CastRayAgainstRound, which answers as Bullet's ray test of them does at a fraction of its cost
+// (Bullet runs GJK at every step). Any other shape goes to Bullet's ray test.
 class RaySink {
 public:
     virtual ~RaySink() = default;
@@ -122,7 +123,11 @@ public:
         }
         const auto* compound = static_cast<const btCompoundShape*>(shape);
         Leaves leaves(*this, object, *record, *compound, pose);
-        if (const btDbvt* tree = compound->getDynamicAabbTree()) {
+        // A body of one collider (a ragdoll bone, a character's capsule): its shape's own test
+        // is all the compound's tree would lead to.
+        if (compound->getNumChildShapes() == 1) {
+            leaves.Visit(0);
+        } else if (const btDbvt* tree = compound->getDynamicAabbTree()) {
             const btTransform inverse = pose.inverse();
             btDbvt::rayTest(tree->m_root, inverse * m_from, inverse * m_to, leaves);
         } else {
@@ -177,6 +182,15 @@ private:
                     }
                 }
                 m_sink.Report(collider, fraction, pose.getBasis() * normal);
+            }
+            return;
+        }
+        SweepCore round;
+        if (RoundCore(*shape, pose, round)) {
+            btScalar fraction = 0;
+            btVector3 normal;
+            if (CastRayAgainstRound(m_from, m_to - m_from, round, fraction, normal) && fraction > 0.0f && fraction < limit) {
+                m_sink.Report(collider, fraction, normal);
             }
             return;
         }

@@ -13,6 +13,7 @@
 #include "engine/navigation/NavigationSystem.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Controller::Bots {
 
@@ -110,6 +111,7 @@ void AutopilotBrain::Perceive(RoundCharacter& self, double now)
         return;
     }
     const SightLine line = EyeLine(Engine::QueryTriggers::Collide);
+    ConeScan cones(self.GetTransform(), line);
     for (const Game::TeamCharacters& team : teams->CharacterMap()) {
         if (team.team == mine->Team()) {
             continue;
@@ -119,19 +121,30 @@ void AutopilotBrain::Perceive(RoundCharacter& self, double now)
             if (!RoundNpcAgent::IsTargetFor(&self, character)) {
                 continue;
             }
+            // As the agent's scan: the least reaction time of the zones that see it, one line.
+            cones.Aim(character->GetTransform());
+            float reaction = std::numeric_limits<float>::infinity();
             for (const AgentViewZone& zone : m_viewZones) {
-                if (!MovementUtility::WithinSight(self.GetTransform(), line, zone.Angle(), zone.Distance(),
-                                                  &character->GetSceneObject())) {
-                    continue;
+                if (cones.Within(zone.Angle(), zone.Distance())) {
+                    reaction = std::min(reaction, zone.ReactionTime());
                 }
-                const double due = now + zone.ReactionTime();
-                auto it = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                       [character](const Waiting& w) { return w.character.Get() == character; });
-                if (it != m_waiting.end()) {
-                    it->due = std::min(it->due, due);
-                } else if (m_waiting.size() < WaitingCapacity) {
-                    m_waiting.push_back({Engine::Ref<RoundCharacter>(character), due});
-                }
+            }
+            if (reaction == std::numeric_limits<float>::infinity()) {
+                continue;
+            }
+            // A sighting that could change nothing queued (due no sooner, or no room) casts no line.
+            const double due = now + reaction;
+            auto it = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                   [character](const Waiting& w) { return w.character.Get() == character; });
+            const bool queued = it != m_waiting.end();
+            if ((queued && it->due <= due) || (!queued && m_waiting.size() >= WaitingCapacity) ||
+                !MovementUtility::IsInSight(self.GetTransform(), line, character->GetTransform())) {
+                continue;
+            }
+            if (queued) {
+                it->due = due;
+            } else {
+                m_waiting.push_back({Engine::Ref<RoundCharacter>(character), due});
             }
         }
     }

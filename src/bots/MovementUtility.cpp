@@ -47,11 +47,35 @@ bool MovementUtility::WithinSight(const Engine::Transform& transform, const Sigh
     return WithinCone(transform, line, fieldOfViewAngle, viewDistance, target) && IsInSight(transform, line, target);
 }
 
+ConeScan::ConeScan(const Engine::Transform& caster, const SightLine& line)
+    : m_eye(caster.TransformPoint(line.positionOffset)), m_forward(caster.Forward()), m_targetOffset(line.targetOffset)
+{
+}
+
+void ConeScan::Aim(const Engine::Transform& target)
+{
+    m_toTarget = target.TransformPoint(m_targetOffset) - m_eye;
+    m_distance = Math::Magnitude(m_toTarget);
+    m_angle = -1.0f;
+}
+
+bool ConeScan::Within(float fieldOfViewAngle, float viewDistance)
+{
+    if (!(m_distance < viewDistance)) {
+        return false;
+    }
+    if (m_angle < 0.0f) {
+        m_angle = MovementUtility::AngleBetween(m_toTarget, m_forward);
+    }
+    return m_angle < fieldOfViewAngle * 0.5f;
+}
+
 bool MovementUtility::WithinCone(const Engine::Transform& transform, const SightLine& line, float fieldOfViewAngle,
                                  float viewDistance, const Engine::Transform& target)
 {
-    const Vec3 d = target.TransformPoint(line.targetOffset) - transform.TransformPoint(line.positionOffset);
-    return Math::Magnitude(d) < viewDistance && AngleBetween(d, transform.Forward()) < fieldOfViewAngle * 0.5f;
+    ConeScan scan(transform, line);
+    scan.Aim(target);
+    return scan.Within(fieldOfViewAngle, viewDistance);
 }
 
 bool MovementUtility::IsInSight(const Engine::Transform& transform, const SightLine& line, const Engine::Transform& target)

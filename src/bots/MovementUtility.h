@@ -4,6 +4,7 @@
 //   WithinSight   the view-cone test: distance and half-angle first, then a clear sight line
 //   IsInSight     the sight line alone
 //   LineOfSight   what a sight line hits first (the caster's own colliders never block it)
+//   ConeScan      WithinCone's test taken apart for a scan of many targets through many zones
 //
 // A sight line "sees" the target when the first thing it hits is the target or part of it
 // (IsAncestor); a line that hits nothing sees nothing. No query allocates.
@@ -30,6 +31,28 @@ struct SightLine {
     Engine::Vec3 targetOffset{0.0f};     // target-local: the point looked at
     std::uint32_t ignoreLayerMask = 0;   // layers the line passes through
     Engine::QueryTriggers triggers = Engine::QueryTriggers::Collide;
+};
+
+// The cone test of WithinCone taken apart for a scan of many targets through many zones: the
+// caster's eye and forward axis are found once, each target's distance and angle once (the
+// angle only when a zone is far enough to need it), and each zone is then two comparisons. The
+// arithmetic is WithinCone's, so the answers are the same.
+class ConeScan {
+public:
+    ConeScan(const Engine::Transform& caster, const SightLine& line);
+    // The next target to test.
+    void Aim(const Engine::Transform& target);
+    // The aimed-at point is closer than viewDistance and less than half of fieldOfViewAngle off
+    // the caster's forward axis.
+    bool Within(float fieldOfViewAngle, float viewDistance);
+
+private:
+    Engine::Vec3 m_eye{0.0f};
+    Engine::Vec3 m_forward{0.0f};
+    Engine::Vec3 m_targetOffset{0.0f};
+    Engine::Vec3 m_toTarget{0.0f};
+    float m_distance = 0.0f;
+    float m_angle = -1.0f;   // negative: not worked out for this target yet
 };
 
 class MovementUtility {

@@ -138,13 +138,21 @@ bool RoundNpcAgent::IsTargetInSight() const
     return MovementUtility::IsInSight(GetTransform(), Line(Engine::QueryTriggers::Ignore), target->GetTransform());
 }
 
-void RoundNpcAgent::Queue(RoundCharacter& character, double due)
+RoundNpcAgent::Waiting* RoundNpcAgent::FindWaiting(const RoundCharacter& character)
 {
     for (Waiting& w : m_waitingTargets) {
         if (w.character.Get() == &character) {
-            w.due = std::min(w.due, due);
-            return;
+            return &w;
         }
+    }
+    return nullptr;
+}
+
+void RoundNpcAgent::Queue(RoundCharacter& character, double due)
+{
+    if (Waiting* w = FindWaiting(character)) {
+        w->due = std::min(w->due, due);
+        return;
     }
     m_waitingTargets.push_back({Engine::Ref<RoundCharacter>(&character), due});
     Corekit::EventHandler::Execute(SightEvents::OnEnemySighted, m_roundCharacter.Get(), &character);
@@ -166,27 +174,38 @@ void RoundNpcAgent::CheckTarget()
     }
     const double now = Engine::Time::Now();
     const SightLine line = Line(Engine::QueryTriggers::Collide);
+    ConeScan cones(GetTransform(), line);
     for (const Game::TeamCharacters& team : teams->CharacterMap()) {
         if (team.team == mine->Team()) {
             continue;
         }
         for (const Engine::Ref<RoundCharacter>& ref : team.characters) {
             RoundCharacter* character = ref.Get();
-            if (!character || character == self || !CheckTarget(character)) {
+            if (!character || character == self) {
                 continue;
             }
             // Every zone is tried: the smallest reaction time of those that see it counts. The
-            // sight line is the same for all of them, so it is cast once, after the cones.
+            // sight line is the same for all of them, so it is cast once, after the cones; the
+            // cones go first as the cheapest rejection (every test here is free of side effects).
+            cones.Aim(character->GetTransform());
             float reaction = std::numeric_limits<float>::infinity();
             for (const AgentViewZone& zone : m_ViewZones) {
-                if (zone.ReactionTime() < reaction &&
-                    MovementUtility::WithinCone(GetTransform(), line, zone.Angle(), zone.Distance(), character->GetTransform())) {
+                if (zone.ReactionTime() < reaction && cones.Within(zone.Angle(), zone.Distance())) {
                     reaction = zone.ReactionTime();
                 }
             }
-            if (reaction != std::numeric_limits<float>::infinity() &&
-                MovementUtility::IsInSight(GetTransform(), line, character->GetTransform())) {
-                Queue(*character, now + reaction);
+            if (reaction == std::numeric_limits<float>::infinity() || !CheckTarget(character)) {
+                continue;
+            }
+            // Queued already, and due no later than a sighting now would make it: whatever the
+            // line shows, the queue stays as it is, so the line is not cast.
+            const double due = now + reaction;
+            const Waiting* queued = FindWaiting(*character);
+            if (queued && queued->due <= due) {
+                continue;
+            }
+            if (MovementUtility::IsInSight(GetTransform(), line, character->GetTransform())) {
+                Queue(*character, due);
             }
         }
     }

@@ -115,6 +115,7 @@ private:
         Engine::Ref<Game::RoundCharacter> character;
         double due = 0.0;
     };
+    Waiting* FindWaiting(const Game::RoundCharacter& character);
     void Queue(Game::RoundCharacter& character, double due);
     SightLine Line(Engine::QueryTriggers triggers) const;
     void EquipRandomItem();

@@ -309,7 +309,121 @@ private:
     btScalar m_radius;
 };
 
+// Bullet's GJK ray cast gives up after this many advances.
+constexpr int MaxRaySteps = 32;
+
+btVector3 ClosestOnCore(const SweepCore& core, const btVector3& p)
+{
+    const btVector3 d = core.b - core.a;
+    const btScalar length2 = d.length2();
+    if (!(length2 > 0)) {
+        return core.a;
+    }
+    return core.a + d * std::clamp((p - core.a).dot(d) / length2, btScalar(0), btScalar(1));
+}
+
+// The least distance between the segments p + s u and q + t v (s, t in [0, 1]).
+btScalar SegmentGap(const btVector3& p, const btVector3& u, const btVector3& q, const btVector3& v)
+{
+    const btVector3 w = p - q;
+    const btScalar a = u.length2();
+    const btScalar e = v.length2();
+    const btScalar f = v.dot(w);
+    btScalar s = 0;
+    btScalar t = 0;
+    if (!(a > 0) && !(e > 0)) {
+        return w.length();
+    }
+    if (!(a > 0)) {
+        t = std::clamp(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = u.dot(w);
+        if (!(e > 0)) {
+            s = std::clamp(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = u.dot(v);
+            const btScalar denominator = a * e - b * b;
+            s = denominator > 0 ? std::clamp((b * f - c * e) / denominator, btScalar(0), btScalar(1)) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p + u * s) - (q + v * t)).length();
+}
+
 } // namespace
+
+bool RoundCore(const btCollisionShape& shape, const btTransform& pose, SweepCore& core)
+{
+    switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+        core.a = core.b = pose.getOrigin();
+        core.margin = static_cast<const btSphereShape&>(shape).getRadius();
+        return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        btVector3 up(0, 0, 0);
+        up[capsule.getUpAxis()] = capsule.getHalfHeight();
+        core.a = pose * up;
+        core.b = pose * -up;
+        core.margin = capsule.getRadius();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CastRayAgainstRound(const btVector3& from, const btVector3& motion, const SweepCore& round, btScalar& fraction,
+                         btVector3& normal)
+{
+    // Conservative advancement only ends within the stopping gap: a ray that never comes that
+    // close misses.
+    if (SegmentGap(from, motion, round.a, round.b - round.a) > round.margin + StopGap) {
+        return false;
+    }
+    btScalar lambda = 0;
+    btVector3 offset = from - ClosestOnCore(round, from);
+    btScalar length = offset.length();
+    if (!(length > 0)) {
+        return false;
+    }
+    btVector3 n = offset / length;
+    btScalar dist = length - round.margin;
+    for (int step = 1; dist > StopGap; ++step) {
+        if (step > MaxRaySteps) {
+            return false;
+        }
+        const btScalar last = lambda;
+        lambda -= dist / motion.dot(n);
+        if (lambda > 1 || lambda < 0 || lambda <= last) {
+            return false;
+        }
+        const btVector3 p = from + motion * lambda;
+        offset = p - ClosestOnCore(round, p);
+        length = offset.length();
+        if (!(length > 0)) {
+            return false;
+        }
+        n = offset / length;
+        dist = length - round.margin;
+        if (dist < 0) {   // stepped inside: Bullet takes the step as the hit
+            break;
+        }
+    }
+    if (!(lambda > 0) || (dist >= 0 && n.dot(motion) >= 0)) {
+        return false;   // started within the gap
+    }
+    fraction = lambda;
+    normal = n;
+    return true;
+}
 
 bool CastAgainstBox(const SweepCore& core, const btVector3& motion, const btBoxShape& box, const btTransform& pose,
                     BoxImpact& impact)

@@ -1,5 +1,6 @@
 #pragma once
-// Internal to engine/physics: sphere and capsule sweeps with the boxes answered in closed form.
+// Internal to engine/physics: sphere and capsule sweeps with the boxes answered in closed form, and
+// rays against spheres and capsules.
 //
 // Bullet's convex sweep finds a time of impact by conservative advancement: it measures the gap
 // between the two shapes with GJK, moves the cast shape on by gap / approach speed, and stops
@@ -31,6 +32,18 @@ struct BoxImpact {
 // start (a sweep does not report what it starts in).
 bool CastAgainstBox(const SweepCore& core, const btVector3& motion, const btBoxShape& box, const btTransform& pose,
                     BoxImpact& impact);
+
+// The core of a sphere or capsule at `pose` (Bullet's shapes are their core grown by a margin of
+// their radius). False for every other shape.
+bool RoundCore(const btCollisionShape& shape, const btTransform& pose, SweepCore& core);
+
+// A ray from `from` along `motion` against a sphere or capsule's core, with the stopping rule of
+// Bullet's ray test of a convex shape (a point advanced conservatively until within a millimetre
+// of the surface): its fraction of the motion and the normal from the shape towards the ray.
+// False when the ray misses, turns away short of it, or starts within it. A ray that passes
+// farther than that millimetre from the shape is answered by one segment distance.
+bool CastRayAgainstRound(const btVector3& from, const btVector3& motion, const SweepCore& round, btScalar& fraction,
+                         btVector3& normal);
 
 // How far the core (with its margin) reaches into the box at `pose` (negative: the gap between
 // them) and the way out, from the box towards the core. False when the cores themselves

@@ -1,7 +1,8 @@
 // Sphere and capsule queries against boxes answer as Bullet's general routines do: sweeps as its
 // convex sweep (the same hit or miss, distance, point and normal), whether the box is a collider
 // of its own, a child of a static batch or part of a kinematic body; sphere overlaps as its
-// contact test; the way out of a box as its EPA.
+// contact test; the way out of a box as its EPA. Rays against boxes, capsules and spheres find
+// what Bullet's ray test finds.
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/SceneObject.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/PhysicsBody.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
@@ -19,11 +21,20 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 using namespace Engine;
 
 namespace {
+
+// A bare Bullet collision world, for the reference answers.
+struct BulletReference {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+};
 
 struct Case {
     const char* name;
@@ -56,10 +67,8 @@ Reference BulletSweep(const Case& c)
             return result.m_hitFraction <= 1e-6f ? m_closestHitFraction : ClosestConvexResultCallback::addSingleResult(result, world);
         }
     };
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    BulletReference reference;
+    btCollisionWorld& world = reference.world;
     btBoxShape box(btVector3(c.boxSize.x, c.boxSize.y, c.boxSize.z) * 0.5f);
     btCollisionObject object;
     object.setCollisionShape(&box);
@@ -193,10 +202,8 @@ TEST(BoxSweep, SphereOverlapsListWhatBulletsContactTestFinds)
         {"over the ramp and the floor", {0.5f, 0.9f, -4.5f}, 0.9f},
     };
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld reference(&dispatcher, &broadphase, &configuration);
+    BulletReference bullet;
+    btCollisionWorld& reference = bullet.world;
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     for (const Holder holder : {Holder::OwnObject, Holder::StaticBatch}) {
@@ -340,3 +347,152 @@ TEST(BoxSweep, PenetrationOutOfABoxMatchesEpa)
 
 } // namespace
 
+
+// A floor, a crate, a standing capsule (a character), a tilted capsule and a sphere on a kinematic
+// body (its bones): rays through them find what Bullet's own (GJK) ray test of the same shapes finds,
+// the closest hit and every hit, with the engine's rule that a ray does not hit what it starts in.
+TEST(BoxSweep, RaysHitWhatBulletsRayTestHits)
+{
+    enum class Kind { Box, Capsule, Sphere };
+    struct Shape {
+        Kind kind;
+        Vec3 center;
+        Vec3 euler;
+        Vec3 size;   // box: its size; capsule: radius, height; sphere: radius
+        bool onBody;
+    };
+    const Shape shapes[] = {
+        {Kind::Box, {0, -0.5f, 0}, {0, 0, 0}, {20, 1, 20}, false},
+        {Kind::Box, {-3, 0.5f, 4}, {0, 30, 0}, {1, 1, 1}, false},
+        {Kind::Capsule, {0, 0.9f, 5}, {0, 0, 0}, {0.3f, 1.8f, 0}, false},
+        {Kind::Capsule, {2, 1.2f, 5}, {0, 20, 70}, {0.12f, 0.6f, 0}, true},
+        {Kind::Sphere, {2, 1.7f, 5.2f}, {0, 0, 0}, {0.15f, 0, 0}, true},
+    };
+    struct Ray {
+        const char* name;
+        Vec3 from;
+        Vec3 direction;
+        float maxDistance;
+    };
+    const Ray rays[] = {
+        {"into the capsule's side", {0, 1, 0}, {0, 0, 1}, 20},
+        {"onto its top cap", {0.1f, 4, 5.05f}, {0, -1, 0}, 10},
+        {"grazing its side", {0.299f, 1, 0}, {0, 0, 1}, 20},
+        {"past its side", {0.31f, 1, 0}, {0, 0, 1}, 20},
+        {"stopping short of it", {0, 1, 0}, {0, 0, 1}, 4.6f},
+        {"out of it from inside", {0, 1, 5}, {0, 0, 1}, 20},
+        {"slanting down through it to the floor", {-1, 2.5f, 2}, {0.3f, -0.5f, 1}, 20},
+        {"into the tilted bone", {2, 1.2f, 0}, {0, 0, 1}, 20},
+        {"into the sphere", {2, 1.75f, 0}, {0, 0, 1}, 20},
+        {"along the bones", {-2, 1.25f, 5.05f}, {1, 0.05f, 0}, 20},
+        {"across everything", {-4, 1.2f, 5.1f}, {1, 0, 0.02f}, 20},
+        {"over the crate onto the floor", {-3, 3, 2}, {0, -1, 0.9f}, 20},
+        {"away from everything", {0, 3, 0}, {0, 1, 0}, 20},
+    };
+
+    World world;
+    PhysicsWorld physics(world);
+    BulletReference bullet;
+    btCollisionWorld& reference = bullet.world;
+    std::vector<std::unique_ptr<btCollisionShape>> bulletShapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<const Collider*> colliders;
+    SceneObject& body = world.CreateObject("Body");
+    body.AddComponent<PhysicsBody>().SetKinematic(true);
+    for (const Shape& s : shapes) {
+        SceneObject& o = world.CreateObject("Shape");
+        if (s.onBody) {
+            o.GetTransform().SetParent(&body.GetTransform());
+        }
+        const Quat rotation = Math::Euler(s.euler.x, s.euler.y, s.euler.z);
+        o.GetTransform().SetPosition(s.center);
+        o.GetTransform().SetRotation(rotation);
+        switch (s.kind) {
+        case Kind::Box: {
+            auto& box = o.AddComponent<BoxCollider>();
+            box.SetSize(s.size);
+            colliders.push_back(&box);
+            bulletShapes.push_back(std::make_unique<btBoxShape>(btVector3(s.size.x, s.size.y, s.size.z) * 0.5f));
+            break;
+        }
+        case Kind::Capsule: {
+            auto& capsule = o.AddComponent<CapsuleCollider>();
+            capsule.SetRadius(s.size.x);
+            capsule.SetHeight(s.size.y);
+            colliders.push_back(&capsule);
+            bulletShapes.push_back(std::make_unique<btCapsuleShape>(s.size.x, s.size.y - 2 * s.size.x));
+            break;
+        }
+        case Kind::Sphere: {
+            auto& sphere = o.AddComponent<SphereCollider>();
+            sphere.SetRadius(s.size.x);
+            colliders.push_back(&sphere);
+            bulletShapes.push_back(std::make_unique<btSphereShape>(s.size.x));
+            break;
+        }
+        }
+        objects.push_back(std::make_unique<btCollisionObject>());
+        objects.back()->setCollisionShape(bulletShapes.back().get());
+        objects.back()->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                                                      btVector3(s.center.x, s.center.y, s.center.z)));
+        objects.back()->setUserIndex(static_cast<int>(objects.size() - 1));
+        reference.addCollisionObject(objects.back().get());
+    }
+    physics.SyncTransforms();
+
+    struct Expected {
+        int index;
+        float distance;
+        Vec3 normal;
+    };
+    // Bullet's ray test of a box stops within a millimetre of it; the engine's is exact there.
+    auto tolerance = [&](int index) { return shapes[index].kind == Kind::Box ? 2e-3f : 1e-5f; };
+    for (const Ray& r : rays) {
+        SCOPED_TRACE(r.name);
+        const Vec3 dir = Math::Normalized(r.direction);
+        const Vec3 to = r.from + dir * r.maxDistance;
+        struct All final : btCollisionWorld::RayResultCallback {
+            std::vector<Expected> hits;
+            float length = 0;
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool) override
+            {
+                if (result.m_hitFraction > 0) {   // what the ray starts in is no hit
+                    const btVector3 n = result.m_hitNormalLocal.normalized();
+                    hits.push_back({result.m_collisionObject->getUserIndex(), result.m_hitFraction * length,
+                                    Vec3(n.x(), n.y(), n.z())});
+                }
+                return m_closestHitFraction;
+            }
+        } expected;
+        expected.length = r.maxDistance;
+        // Bullet's GJK ray cast: its default (the subsimplex cast) stops up to a centimetre short
+        // of a round shape, and more at a slant.
+        expected.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        reference.rayTest(btVector3(r.from.x, r.from.y, r.from.z), btVector3(to.x, to.y, to.z), expected);
+        std::sort(expected.hits.begin(), expected.hits.end(), [](const Expected& a, const Expected& b) { return a.distance < b.distance; });
+
+        RaycastHit hit;
+        const bool found = physics.Raycast(r.from, dir, hit, r.maxDistance, LayerMask::All);
+        ASSERT_EQ(found, !expected.hits.empty());
+        if (found) {
+            const Expected& first = expected.hits.front();
+            EXPECT_EQ(hit.collider, colliders[static_cast<std::size_t>(first.index)]);
+            EXPECT_NEAR(hit.distance, first.distance, tolerance(first.index));
+            EXPECT_NEAR(Math::Distance(hit.normal, first.normal), 0.0f, 1e-3f);
+        }
+
+        std::array<RaycastHit, 8> all;
+        const int count = physics.RaycastNonAlloc(r.from, dir, all, r.maxDistance, LayerMask::All);
+        ASSERT_EQ(count, static_cast<int>(expected.hits.size()));
+        const std::span<RaycastHit> got = std::span(all).first(std::min(static_cast<std::size_t>(count), all.size()));
+        std::sort(got.begin(), got.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const Expected& e = expected.hits[i];
+            EXPECT_EQ(got[i].collider, colliders[static_cast<std::size_t>(e.index)]);
+            EXPECT_NEAR(got[i].distance, e.distance, tolerance(e.index));
+        }
+    }
+    for (auto& object : objects) {
+        reference.removeCollisionObject(object.get());
+    }
+}

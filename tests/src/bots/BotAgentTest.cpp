@@ -21,6 +21,21 @@ TEST_F(BotAgent, TheQuickestZoneThatSeesACharacterSetsItsReaction)
     EXPECT_EQ(bot.agent->Target(), blue[0].round);
 }
 
+// One scan, three enemies, two zones that each see a different one: a long narrow cone ahead
+// and a short wide one. What one enemy's test found (its distance, its angle) never carries
+// over to the next.
+TEST_F(BotAgent, EachEnemyIsTestedAgainstEveryZoneOnItsOwn)
+{
+    bot.agent->m_ViewZones = {Zone(30, 20, 1.0f), Zone(180, 6, 0.3f)};
+    blue[0].Place({0, 0, 15}, 180);    // ahead, far: the narrow cone only
+    blue[1].Place({4, 0, 1}, 270);     // beside, near: the wide cone only
+    blue[2].Place({10, 0, 2}, 270);    // beside, farther than the wide cone reaches
+    StandBot();
+    EXPECT_EQ(bot.agent->WaitingCount(), 2u);
+    Wait(0.34f);
+    EXPECT_EQ(bot.agent->Target(), blue[1].round);
+}
+
 TEST_F(BotAgent, AGlimpsedCharacterBecomesTheTargetAfterHidingAndTheFirstSeenWinsATie)
 {
     bot.agent->m_ViewZones = {Zone(90, 30, 0.5f)};
