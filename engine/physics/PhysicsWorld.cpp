@@ -406,7 +406,7 @@ bool QueryOnly(const PhysicsBody& body) { return body.m_IsKinematic && !body.m_K
 
 void ApplyActivation(BodyProxy& body)
 {
-    if (body.queryOnly) {
+    if (body.queryOnly || (body.kinematic && body.asleep)) {
         // Asleep, Bullet neither saves its kinematic state nor moves its bounds: poses are
         // written by hand (TeleportBody, MovePosition), with the bounds.
         body.rigid->forceActivationState(ISLAND_SLEEPING);
@@ -432,6 +432,7 @@ void PhysicsWorld::Register(PhysicsBody& body)
     p.depth = DepthOf(body.GetTransform());
     p.kinematic = body.m_IsKinematic;
     p.queryOnly = QueryOnly(body);
+    p.asleep = body.m_KinematicAsleep;
     p.mass = std::max(body.m_Mass, 1e-4f);
     p.gravity = body.m_UseGravity;
     p.drag = body.m_Drag;
@@ -517,6 +518,8 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
 {
     const PhysicsBody& body = *p.body;
     const float mass = std::max(body.m_Mass, 1e-4f);
+    const bool asleepChanged = body.m_KinematicAsleep != p.asleep;
+    p.asleep = body.m_KinematicAsleep;
     if (body.m_IsKinematic != p.kinematic) {
         // Bullet wants a body re-added when it changes between kinematic and dynamic.
         Backend& be = *m_backend;
@@ -533,6 +536,7 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
         p.rigid->setWorldTransform(PoseOf(body.GetTransform()));
         p.rigid->setInterpolationWorldTransform(p.rigid->getWorldTransform());
         p.version = body.GetTransform().GetVersion();
+        p.poseStale = false;
         AddObject(be, *p.rigid, p.record, m_layerMasks);
         ApplyGravity(p, be.world.getGravity());
         ApplyActivation(p);
@@ -545,10 +549,15 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
             be.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &be.dispatcher);
         }
         ApplyActivation(p);
-    } else if (mass != p.mass || body.m_FreezeRotation != p.freezeRotation) {
-        p.mass = mass;
-        p.freezeRotation = body.m_FreezeRotation;
-        UpdateMassProperties(p);
+    } else {
+        if (mass != p.mass || body.m_FreezeRotation != p.freezeRotation) {
+            p.mass = mass;
+            p.freezeRotation = body.m_FreezeRotation;
+            UpdateMassProperties(p);
+        }
+        if (asleepChanged && p.kinematic) {
+            ApplyActivation(p);
+        }
     }
     if (body.m_UseGravity != p.gravity) {
         p.gravity = body.m_UseGravity;
@@ -604,7 +613,13 @@ void PhysicsWorld::Register(Collider& collider)
         return;
     }
     Backend& be = *m_backend;
-    auto proxy = std::make_unique<ColliderProxy>();
+    std::unique_ptr<ColliderProxy> proxy;
+    if (be.spareColliders.empty()) {
+        proxy = std::make_unique<ColliderProxy>();
+    } else {
+        proxy = std::move(be.spareColliders.back());
+        be.spareColliders.pop_back();
+    }
     proxy->collider = &collider;
     proxy->index = be.colliders.size();
     ColliderProxy& p = *proxy;
@@ -628,11 +643,16 @@ void PhysicsWorld::Unregister(Collider& collider)
     Access::Proxy(collider) = nullptr;
     Access::Owner(collider) = nullptr;
     const std::size_t index = p->index;
+    std::unique_ptr<ColliderProxy> leaving = std::move(be.colliders[index]);
     if (index + 1 < be.colliders.size()) {
         be.colliders[index] = std::move(be.colliders.back());
         be.colliders[index]->index = index;
     }
     be.colliders.pop_back();
+    *leaving = ColliderProxy{};
+    be.spareColliders.push_back(std::move(leaving));
+    // Every spare may come back at once (the ragdolls of a round's dead): room for them now.
+    be.colliders.reserve(be.colliders.size() + be.spareColliders.size());
 }
 
 void PhysicsWorld::OnShapeChanged(Collider& collider)
@@ -686,6 +706,7 @@ void PhysicsWorld::AttachCollider(ColliderProxy& p)
     p.body = body;
     p.attached = true;
     if (body) {
+        WriteStalePose(*body);
         body->attached.push_back(&p);
     }
     if (body && !p.trigger) {
@@ -895,6 +916,10 @@ void PhysicsWorld::RebuildJoint(JointProxy& p)
     if (!a || (connected && !b) || a == b) {
         return;   // waits until both bodies are in the world
     }
+    WriteStalePose(*a);   // the frames are taken from the bodies' poses
+    if (b) {
+        WriteStalePose(*b);
+    }
 
     const Transform& t = joint.GetTransform();
     const Vec3 anchor = t.TransformPoint(joint.m_Anchor);
@@ -1040,10 +1065,18 @@ void PhysicsWorld::TeleportBody(PhysicsBody& body)
     p->rigid->setWorldTransform(pose);
     p->rigid->setInterpolationWorldTransform(pose);
     p->version = body.GetTransform().GetVersion();
+    p->poseStale = false;
     m_backend->world.updateSingleAabb(p->rigid.get());
     m_backend->Touch(p->record);
     if (!p->kinematic) {
         p->rigid->activate(true);
+    }
+}
+
+void PhysicsWorld::WriteStalePose(BodyProxy& p)
+{
+    if (p.poseStale) {
+        TeleportBody(*p.body);
     }
 }
 
@@ -1099,7 +1132,13 @@ int PhysicsWorld::SyncAll(bool applyMoves)
             p.version = t.GetVersion();
             be.world.updateSingleAabb(p.rigid.get());
         } else if (t.GetVersion() != p.version) {
-            TeleportBody(body);
+            // A living character's ragdoll bones follow the animated rig without a collider:
+            // writing them each step would only move empty bounds through the broadphase.
+            if (p.kinematic && p.attached.empty()) {
+                p.poseStale = true;
+            } else {
+                TeleportBody(body);
+            }
         }
     }
     for (std::size_t i = 0; i < be.colliders.size(); ++i) {
@@ -1109,7 +1148,14 @@ int PhysicsWorld::SyncAll(bool applyMoves)
         RebuildJoint(*joint);
         if (joint->constraint) {
             // Between two kinematic bodies (a ragdoll at rest) the joint has nothing to do.
-            joint->constraint->setEnabled(!joint->a->kinematic || (joint->b && !joint->b->kinematic));
+            const bool working = !joint->a->kinematic || (joint->b && !joint->b->kinematic);
+            joint->constraint->setEnabled(working);
+            if (working) {
+                WriteStalePose(*joint->a);
+                if (joint->b) {
+                    WriteStalePose(*joint->b);
+                }
+            }
         }
     }
     for (auto& batch : be.batches) {
