@@ -889,7 +889,10 @@ void PhysicsWorld::Unregister(Joint& joint)
 void PhysicsWorld::DestroyJoint(JointProxy& p)
 {
     if (p.constraint) {
-        m_backend->world.removeConstraint(p.constraint.get());
+        if (p.inWorld) {
+            m_backend->world.removeConstraint(p.constraint.get());
+            p.inWorld = false;
+        }
         p.constraint.reset();
     }
     p.a = nullptr;
@@ -979,6 +982,7 @@ void PhysicsWorld::RebuildJoint(JointProxy& p)
     p.b = b;
     p.constraint = std::move(constraint);
     m_backend->world.addConstraint(p.constraint.get(), true);
+    p.inWorld = true;
 }
 
 // --- body motion -----------------------------------------------------------------------------
@@ -1147,9 +1151,17 @@ int PhysicsWorld::SyncAll(bool applyMoves)
     for (auto& joint : be.joints) {
         RebuildJoint(*joint);
         if (joint->constraint) {
-            // Between two kinematic bodies (a ragdoll at rest) the joint has nothing to do.
+            // Between two kinematic bodies (a living or frozen ragdoll) the joint has nothing
+            // to do: it leaves Bullet's list until a side turns dynamic.
             const bool working = !joint->a->kinematic || (joint->b && !joint->b->kinematic);
-            joint->constraint->setEnabled(working);
+            if (working != joint->inWorld) {
+                if (working) {
+                    be.world.addConstraint(joint->constraint.get(), true);
+                } else {
+                    be.world.removeConstraint(joint->constraint.get());
+                }
+                joint->inWorld = working;
+            }
             if (working) {
                 WriteStalePose(*joint->a);
                 if (joint->b) {

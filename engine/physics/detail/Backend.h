@@ -144,6 +144,9 @@ struct JointProxy {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyProxy* a = nullptr;
     BodyProxy* b = nullptr;   // null: tied to the world
+    // In Bullet's constraint list: only while a side is dynamic (the world sorts and walks the
+    // whole list every step, a living ragdoll's idle joints included).
+    bool inWorld = false;
 };
 
 // Broadphase filter: the layer matrix, no static-static pairs, nothing within one body.

@@ -56,8 +56,8 @@ struct RagdollRest : Engine::Reflected {
     float m_CheckInterval = 0.25f;   // seconds
     float m_Distance = 0.02f;        // metres a bone may move between checks
     float m_Angle = 4.0f;            // degrees a bone may turn between checks
-    float m_Time = 0.75f;            // seconds of quiet checks
-    float m_LongestLimp = 5.0f;      // seconds
+    float m_Time = 0.5f;             // seconds of quiet checks
+    float m_LongestLimp = 3.0f;      // seconds
 };
 
 class RagdollProfile : public Engine::DataAsset {

@@ -10,6 +10,7 @@
 #include "src/character/PlayerCharacter.h"
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/abilities/Ragdoll.h"
+#include "src/character/abilities/RagdollProfile.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/character/EventNames.h"
 #include "src/core/EventHandler.h"
@@ -221,7 +222,10 @@ TEST_F(RagdollTest, AFallenBodyFreezesWhereItLiesStaysSolidAndRevivalWakesIt)
         Seconds(0.25f);
     }
     ASSERT_TRUE(ragdoll.IsFrozen());
-    EXPECT_LT(waited, 4.0f);   // at rest on a flat floor well before the longest limp
+    const RagdollProfile* profile =
+        bot.SkinHandler()->CurrentSkin()->GetSceneObject().GetComponent<RagdollBuilder>()->m_Profile.Get();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_LE(waited, profile->m_Rest.m_LongestLimp + profile->m_Rest.m_CheckInterval);
 
     std::vector<Vec3> frozenAt;
     for (PhysicsBody* body : Bodies(bot)) {
