@@ -91,6 +91,9 @@ public:
     // (the solver has one iteration count per step, so the largest request wins).
     int GetSolverVelocityIterations() const { return m_solverIterations; }
     void SetSolverVelocityIterations(int iterations);
+    // Nonzero: bodies solved together that all set a limit take the largest limit instead of
+    // the step's count (a fallen ragdoll's bones, when nothing else moves dynamically).
+    int m_SolverIterationLimit = 0;
 
     bool IsRegistered() const { return m_proxy != nullptr; }
 

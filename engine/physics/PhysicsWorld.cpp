@@ -158,6 +158,33 @@ btDefaultCollisionConstructionInfo PoolSizes()
 
 } // namespace
 
+btScalar GroupSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                 int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                 const btContactSolverInfo& info, btIDebugDraw* debugDrawer, btDispatcher* dispatcher)
+{
+    int limit = 0;
+    for (int i = 0; i < numBodies; ++i) {
+        if (bodies[i]->isStaticOrKinematicObject()) {
+            continue;
+        }
+        const ObjectRecord* record = RecordOf(bodies[i]);
+        const int own = record && record->body ? record->body->body->m_SolverIterationLimit : 0;
+        if (own <= 0) {
+            limit = 0;
+            break;
+        }
+        limit = std::max(limit, own);
+    }
+    if (limit <= 0 || limit >= info.m_numIterations) {
+        return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                               numConstraints, info, debugDrawer, dispatcher);
+    }
+    btContactSolverInfo limited = info;
+    limited.m_numIterations = limit;
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                           numConstraints, limited, debugDrawer, dispatcher);
+}
+
 Backend::Backend()
     : configuration(PoolSizes()), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
 {
@@ -167,6 +194,9 @@ Backend::Backend()
     // costs nothing per step.
     world.setForceUpdateAllAabbs(false);
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    // Islands are solved one by one (Bullet batches small ones together), so that a fallen
+    // ragdoll's island can take fewer iterations than a character's (GroupSolver).
+    world.getSolverInfo().m_minimumSolverBatchSize = 1;
 }
 
 Backend::~Backend() = default;

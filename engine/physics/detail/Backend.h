@@ -163,6 +163,14 @@ struct Dispatcher final : btCollisionDispatcher {
     std::uint64_t contactsFoundAt = 0;
 };
 
+// Solves a group whose dynamic bodies all set m_SolverIterationLimit with the largest of those
+// limits instead of the step's count (the ragdolls of the dead, when nothing else falls).
+struct GroupSolver final : btSequentialImpulseConstraintSolver {
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+};
+
 struct Backend {
     Backend();
     ~Backend();
@@ -170,7 +178,7 @@ struct Backend {
     btDefaultCollisionConfiguration configuration;
     Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    GroupSolver solver;
     btDiscreteDynamicsWorld world;
     LayerFilter filter;
 

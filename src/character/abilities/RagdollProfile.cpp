@@ -91,6 +91,9 @@ void RagdollProfile::Validate(std::vector<std::string>& problems) const
     if (!(m_SleepAngularVelocity >= 0.0f)) {
         problems.push_back(file + ": /m_SleepAngularVelocity: must be 0 or above");
     }
+    if (m_SolverIterations < 0) {
+        problems.push_back(file + ": /m_SolverIterations: must be 0 or above");
+    }
     if (!(m_Rest.m_CheckInterval > 0.0f)) {
         problems.push_back(file + ": /m_Rest/m_CheckInterval: must be above 0");
     }
@@ -151,6 +154,7 @@ void RagdollBuilder::OnCreate()
         body.m_AngularDrag = profile->m_AngularDrag;
         body.m_SleepVelocity = profile->m_SleepVelocity;
         body.m_SleepAngularVelocity = profile->m_SleepAngularVelocity;
+        body.m_SolverIterationLimit = profile->m_SolverIterations;
         AddShape(object, part).SetEnabled(false);
         AddJoint(object, part, parent);
     }
@@ -191,6 +195,7 @@ void RegisterRagdollTypes(Engine::TypeRegistry& r)
         .Field("m_AngularDrag", &RagdollProfile::m_AngularDrag)
         .Field("m_SleepVelocity", &RagdollProfile::m_SleepVelocity)
         .Field("m_SleepAngularVelocity", &RagdollProfile::m_SleepAngularVelocity)
+        .Field("m_SolverIterations", &RagdollProfile::m_SolverIterations)
         .Field("m_Rest", &RagdollProfile::m_Rest)
         .Field("m_Parts", &RagdollProfile::m_Parts);
     r.Component<RagdollBuilder>("RagdollBuilder").Field("m_Profile", &RagdollBuilder::m_Profile);

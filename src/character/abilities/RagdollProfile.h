@@ -67,6 +67,8 @@ public:
     float m_AngularDrag = 0.3f;
     float m_SleepVelocity = 0.8f;          // a fallen body at rest sleeps below these speeds
     float m_SleepAngularVelocity = 57.3f;  // degrees per second
+    // Solver iterations for falling bodies while only ragdolls fall (0: the world's count).
+    int m_SolverIterations = 6;
     RagdollRest m_Rest;
     std::vector<RagdollPart> m_Parts;   // a part's parent part comes before it
 
