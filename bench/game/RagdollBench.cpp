@@ -2,6 +2,8 @@
 // arena so that their ragdolls fall and tumble over the floor, crates and ramps. One iteration is
 // one physics step of the world. Every 100 steps the bodies are revived, lifted and shot again
 // (outside the timing), so the steps measured are those of falling bodies, not sleeping ones.
+// BM_Ragdoll_Lying measures the bodies after they came to rest, BM_Ragdoll_DeathAndRevival the
+// cost and allocations of a death and a revival.
 #include "AllocReport.h"
 #include "BenchArena.h"
 
@@ -48,64 +50,132 @@ void ShootDown(Victim& v, int round)
     v.character->Health()->ApplyDamage(hit);
 }
 
-void BM_Ragdoll_Step(benchmark::State& state)
-{
-    static const bool registered = (Setup::RegisterAllTypes(TypeRegistry::Get()), true);
-    (void)registered;
+// N bots dressed in a skin on the arena, their handlers gone (the dead do not think; only their
+// bodies cost), to be shot down.
+struct RagdollArena {
     Log::ScopedCapture quiet;
     AssetStore store{FIVEFOLD_ASSETS_DIR};
     World world;
     PhysicsWorld physics{world};
-    BenchArena::BuildArena(world);
-    const Template* bot = store.LoadTemplate("Characters/Bot");
-    const Template* skin = store.LoadTemplate("Skins/Models/RedTrooper");
-    if (!bot || !skin) {
-        state.SkipWithError("Characters/Bot or its skin did not load");
-        return;
-    }
-    const int count = static_cast<int>(state.range(0));
     std::vector<Victim> victims;
-    for (int i = 0; i < count; ++i) {
-        const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(count);
-        Victim v;
-        v.at = Math::Euler(0, angle, 0) * Vec3(0, 0, 5.0f + 2.5f * static_cast<float>(i % 4)) + Vec3(0, 1.0f, 0);
-        SceneObject& o = world.Instantiate(bot->GetRoot(), v.at, Quat(1, 0, 0, 0));
-        if (auto* handler = o.GetComponent<Controller::Character::CharacterLocomotionHandler>()) {
-            world.DestroyImmediate(*handler);   // the dead do not think; only their bodies cost
-        }
-        v.character = o.GetComponent<BaseCharacter>();
-        v.character->Initialize(i + 1);
-        v.character->SkinHandler()->SetSkin(
-            world.Instantiate(skin->GetRoot()).GetComponent<Controller::Character::CharacterSkin>());
-        victims.push_back(v);
-    }
     int round = 0;
-    const auto fallAgain = [&] {
+
+    bool Build(int count)
+    {
+        static const bool registered = (Setup::RegisterAllTypes(TypeRegistry::Get()), true);
+        (void)registered;
+        BenchArena::BuildArena(world);
+        const Template* bot = store.LoadTemplate("Characters/Bot");
+        const Template* skin = store.LoadTemplate("Skins/Models/RedTrooper");
+        if (!bot || !skin) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(count);
+            Victim v;
+            v.at = Math::Euler(0, angle, 0) * Vec3(0, 0, 5.0f + 2.5f * static_cast<float>(i % 4)) + Vec3(0, 1.0f, 0);
+            SceneObject& o = world.Instantiate(bot->GetRoot(), v.at, Quat(1, 0, 0, 0));
+            if (auto* handler = o.GetComponent<Controller::Character::CharacterLocomotionHandler>()) {
+                world.DestroyImmediate(*handler);
+            }
+            v.character = o.GetComponent<BaseCharacter>();
+            v.character->Initialize(i + 1);
+            v.character->SkinHandler()->SetSkin(
+                world.Instantiate(skin->GetRoot()).GetComponent<Controller::Character::CharacterSkin>());
+            victims.push_back(v);
+        }
+        return true;
+    }
+    void FallAgain()
+    {
         for (Victim& v : victims) {
             ShootDown(v, round);
         }
         ++round;
-    };
-    fallAgain();
-    for (int i = 0; i < StepsPerFall; ++i) {   // the step's buffers at their size
-        world.Step(Time::FixedDeltaTime());
     }
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            world.Step(Time::FixedDeltaTime());
+        }
+    }
+};
+
+void ReportAllocs(benchmark::State& state, std::uint64_t allocs)
+{
+    state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["ragdolls"] = static_cast<double>(state.range(0));
+}
+
+void BM_Ragdoll_Step(benchmark::State& state)
+{
+    RagdollArena arena;
+    if (!arena.Build(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("Characters/Bot or its skin did not load");
+        return;
+    }
+    arena.FallAgain();
+    arena.Steps(StepsPerFall);   // the step's buffers at their size
 
     std::uint64_t allocs = 0;
     int steps = 0;
     for (auto _ : state) {
         if (steps++ % StepsPerFall == 0) {
             state.PauseTiming();
-            fallAgain();
+            arena.FallAgain();
             state.ResumeTiming();
         }
         const std::uint64_t before = AllocCounter::Count();
-        world.Step(Time::FixedDeltaTime());   // exactly one physics step
+        arena.world.Step(Time::FixedDeltaTime());   // exactly one physics step
         allocs += AllocCounter::Count() - before;
     }
-    state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(state.iterations() ? state.iterations() : 1);
-    state.counters["ragdolls"] = static_cast<double>(count);
+    ReportAllocs(state, allocs);
 }
 BENCHMARK(BM_Ragdoll_Step)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// The bodies of a round's dead lying where they fell, six seconds after the shots: what every
+// physics step pays for them until the round ends.
+void BM_Ragdoll_Lying(benchmark::State& state)
+{
+    RagdollArena arena;
+    if (!arena.Build(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("Characters/Bot or its skin did not load");
+        return;
+    }
+    arena.FallAgain();
+    arena.Steps(6 * 50);
+    std::uint64_t allocs = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = AllocCounter::Count();
+        arena.world.Step(Time::FixedDeltaTime());
+        allocs += AllocCounter::Count() - before;
+    }
+    ReportAllocs(state, allocs);
+}
+BENCHMARK(BM_Ragdoll_Lying)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// One death and revival of every bot (revived, placed, shot down, one step): the ragdolls'
+// colliders leave and join the physics world each time.
+void BM_Ragdoll_DeathAndRevival(benchmark::State& state)
+{
+    RagdollArena arena;
+    if (!arena.Build(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("Characters/Bot or its skin did not load");
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {   // the lists at their size
+        arena.FallAgain();
+        arena.Steps(1);
+    }
+    std::uint64_t allocs = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = AllocCounter::Count();
+        arena.FallAgain();
+        arena.world.Step(Time::FixedDeltaTime());
+        allocs += AllocCounter::Count() - before;
+    }
+    ReportAllocs(state, allocs);
+}
+BENCHMARK(BM_Ragdoll_DeathAndRevival)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -121,6 +121,8 @@ void RegisterPhysicsTypes(TypeRegistry& registry)
         .Field("m_AngularDrag", &PhysicsBody::m_AngularDrag)
         .Field("m_FreezeRotation", &PhysicsBody::m_FreezeRotation)
         .Field("m_KinematicContacts", &PhysicsBody::m_KinematicContacts)
+        .Field("m_KinematicAsleep", &PhysicsBody::m_KinematicAsleep)
+        .Field("m_SolverIterationLimit", &PhysicsBody::m_SolverIterationLimit)
         .Field("m_CollisionGroup", &PhysicsBody::m_CollisionGroup)
         .Field("m_SleepVelocity", &PhysicsBody::m_SleepVelocity)
         .Field("m_SleepAngularVelocity", &PhysicsBody::m_SleepAngularVelocity);

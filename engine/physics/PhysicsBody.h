@@ -41,6 +41,10 @@ public:
     // nothing and costs the step nothing but its pose (a living character's ragdoll bones,
     // which weapon rays hit). Contacts and pushing come back when it turns dynamic.
     bool m_KinematicContacts = true;
+    // On: while kinematic it rests like scenery. It is held asleep, so the step neither saves
+    // its motion nor refreshes its bounds; dynamic bodies still land on it (with contacts on)
+    // and queries hit it, but moving it pushes nothing. A fallen ragdoll frozen where it lies.
+    bool m_KinematicAsleep = false;
     // Bodies that share a group other than 0 never touch each other (the bones of one ragdoll).
     std::int32_t m_CollisionGroup = 0;
     // Below both speeds for two seconds (with everything it touches or is jointed to) a dynamic
@@ -87,6 +91,9 @@ public:
     // (the solver has one iteration count per step, so the largest request wins).
     int GetSolverVelocityIterations() const { return m_solverIterations; }
     void SetSolverVelocityIterations(int iterations);
+    // Nonzero: bodies solved together that all set a limit take the largest limit instead of
+    // the step's count (a fallen ragdoll's bones, when nothing else moves dynamically).
+    int m_SolverIterationLimit = 0;
 
     bool IsRegistered() const { return m_proxy != nullptr; }
 

@@ -158,6 +158,33 @@ btDefaultCollisionConstructionInfo PoolSizes()
 
 } // namespace
 
+btScalar GroupSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                 int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                 const btContactSolverInfo& info, btIDebugDraw* debugDrawer, btDispatcher* dispatcher)
+{
+    int limit = 0;
+    for (int i = 0; i < numBodies; ++i) {
+        if (bodies[i]->isStaticOrKinematicObject()) {
+            continue;
+        }
+        const ObjectRecord* record = RecordOf(bodies[i]);
+        const int own = record && record->body ? record->body->body->m_SolverIterationLimit : 0;
+        if (own <= 0) {
+            limit = 0;
+            break;
+        }
+        limit = std::max(limit, own);
+    }
+    if (limit <= 0 || limit >= info.m_numIterations) {
+        return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                               numConstraints, info, debugDrawer, dispatcher);
+    }
+    btContactSolverInfo limited = info;
+    limited.m_numIterations = limit;
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                           numConstraints, limited, debugDrawer, dispatcher);
+}
+
 Backend::Backend()
     : configuration(PoolSizes()), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
 {
@@ -167,6 +194,9 @@ Backend::Backend()
     // costs nothing per step.
     world.setForceUpdateAllAabbs(false);
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    // Islands are solved one by one (Bullet batches small ones together), so that a fallen
+    // ragdoll's island can take fewer iterations than a character's (GroupSolver).
+    world.getSolverInfo().m_minimumSolverBatchSize = 1;
 }
 
 Backend::~Backend() = default;
@@ -406,7 +436,7 @@ bool QueryOnly(const PhysicsBody& body) { return body.m_IsKinematic && !body.m_K
 
 void ApplyActivation(BodyProxy& body)
 {
-    if (body.queryOnly) {
+    if (body.queryOnly || (body.kinematic && body.asleep)) {
         // Asleep, Bullet neither saves its kinematic state nor moves its bounds: poses are
         // written by hand (TeleportBody, MovePosition), with the bounds.
         body.rigid->forceActivationState(ISLAND_SLEEPING);
@@ -432,6 +462,7 @@ void PhysicsWorld::Register(PhysicsBody& body)
     p.depth = DepthOf(body.GetTransform());
     p.kinematic = body.m_IsKinematic;
     p.queryOnly = QueryOnly(body);
+    p.asleep = body.m_KinematicAsleep;
     p.mass = std::max(body.m_Mass, 1e-4f);
     p.gravity = body.m_UseGravity;
     p.drag = body.m_Drag;
@@ -517,6 +548,8 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
 {
     const PhysicsBody& body = *p.body;
     const float mass = std::max(body.m_Mass, 1e-4f);
+    const bool asleepChanged = body.m_KinematicAsleep != p.asleep;
+    p.asleep = body.m_KinematicAsleep;
     if (body.m_IsKinematic != p.kinematic) {
         // Bullet wants a body re-added when it changes between kinematic and dynamic.
         Backend& be = *m_backend;
@@ -533,6 +566,7 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
         p.rigid->setWorldTransform(PoseOf(body.GetTransform()));
         p.rigid->setInterpolationWorldTransform(p.rigid->getWorldTransform());
         p.version = body.GetTransform().GetVersion();
+        p.poseStale = false;
         AddObject(be, *p.rigid, p.record, m_layerMasks);
         ApplyGravity(p, be.world.getGravity());
         ApplyActivation(p);
@@ -545,10 +579,15 @@ void PhysicsWorld::ApplyBodySettings(BodyProxy& p)
             be.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(handle, &be.dispatcher);
         }
         ApplyActivation(p);
-    } else if (mass != p.mass || body.m_FreezeRotation != p.freezeRotation) {
-        p.mass = mass;
-        p.freezeRotation = body.m_FreezeRotation;
-        UpdateMassProperties(p);
+    } else {
+        if (mass != p.mass || body.m_FreezeRotation != p.freezeRotation) {
+            p.mass = mass;
+            p.freezeRotation = body.m_FreezeRotation;
+            UpdateMassProperties(p);
+        }
+        if (asleepChanged && p.kinematic) {
+            ApplyActivation(p);
+        }
     }
     if (body.m_UseGravity != p.gravity) {
         p.gravity = body.m_UseGravity;
@@ -604,7 +643,13 @@ void PhysicsWorld::Register(Collider& collider)
         return;
     }
     Backend& be = *m_backend;
-    auto proxy = std::make_unique<ColliderProxy>();
+    std::unique_ptr<ColliderProxy> proxy;
+    if (be.spareColliders.empty()) {
+        proxy = std::make_unique<ColliderProxy>();
+    } else {
+        proxy = std::move(be.spareColliders.back());
+        be.spareColliders.pop_back();
+    }
     proxy->collider = &collider;
     proxy->index = be.colliders.size();
     ColliderProxy& p = *proxy;
@@ -628,11 +673,16 @@ void PhysicsWorld::Unregister(Collider& collider)
     Access::Proxy(collider) = nullptr;
     Access::Owner(collider) = nullptr;
     const std::size_t index = p->index;
+    std::unique_ptr<ColliderProxy> leaving = std::move(be.colliders[index]);
     if (index + 1 < be.colliders.size()) {
         be.colliders[index] = std::move(be.colliders.back());
         be.colliders[index]->index = index;
     }
     be.colliders.pop_back();
+    *leaving = ColliderProxy{};
+    be.spareColliders.push_back(std::move(leaving));
+    // Every spare may come back at once (the ragdolls of a round's dead): room for them now.
+    be.colliders.reserve(be.colliders.size() + be.spareColliders.size());
 }
 
 void PhysicsWorld::OnShapeChanged(Collider& collider)
@@ -686,6 +736,7 @@ void PhysicsWorld::AttachCollider(ColliderProxy& p)
     p.body = body;
     p.attached = true;
     if (body) {
+        WriteStalePose(*body);
         body->attached.push_back(&p);
     }
     if (body && !p.trigger) {
@@ -868,7 +919,10 @@ void PhysicsWorld::Unregister(Joint& joint)
 void PhysicsWorld::DestroyJoint(JointProxy& p)
 {
     if (p.constraint) {
-        m_backend->world.removeConstraint(p.constraint.get());
+        if (p.inWorld) {
+            m_backend->world.removeConstraint(p.constraint.get());
+            p.inWorld = false;
+        }
         p.constraint.reset();
     }
     p.a = nullptr;
@@ -894,6 +948,10 @@ void PhysicsWorld::RebuildJoint(JointProxy& p)
     DestroyJoint(p);
     if (!a || (connected && !b) || a == b) {
         return;   // waits until both bodies are in the world
+    }
+    WriteStalePose(*a);   // the frames are taken from the bodies' poses
+    if (b) {
+        WriteStalePose(*b);
     }
 
     const Transform& t = joint.GetTransform();
@@ -954,6 +1012,7 @@ void PhysicsWorld::RebuildJoint(JointProxy& p)
     p.b = b;
     p.constraint = std::move(constraint);
     m_backend->world.addConstraint(p.constraint.get(), true);
+    p.inWorld = true;
 }
 
 // --- body motion -----------------------------------------------------------------------------
@@ -1040,10 +1099,18 @@ void PhysicsWorld::TeleportBody(PhysicsBody& body)
     p->rigid->setWorldTransform(pose);
     p->rigid->setInterpolationWorldTransform(pose);
     p->version = body.GetTransform().GetVersion();
+    p->poseStale = false;
     m_backend->world.updateSingleAabb(p->rigid.get());
     m_backend->Touch(p->record);
     if (!p->kinematic) {
         p->rigid->activate(true);
+    }
+}
+
+void PhysicsWorld::WriteStalePose(BodyProxy& p)
+{
+    if (p.poseStale) {
+        TeleportBody(*p.body);
     }
 }
 
@@ -1099,7 +1166,13 @@ int PhysicsWorld::SyncAll(bool applyMoves)
             p.version = t.GetVersion();
             be.world.updateSingleAabb(p.rigid.get());
         } else if (t.GetVersion() != p.version) {
-            TeleportBody(body);
+            // A living character's ragdoll bones follow the animated rig without a collider:
+            // writing them each step would only move empty bounds through the broadphase.
+            if (p.kinematic && p.attached.empty()) {
+                p.poseStale = true;
+            } else {
+                TeleportBody(body);
+            }
         }
     }
     for (std::size_t i = 0; i < be.colliders.size(); ++i) {
@@ -1108,8 +1181,23 @@ int PhysicsWorld::SyncAll(bool applyMoves)
     for (auto& joint : be.joints) {
         RebuildJoint(*joint);
         if (joint->constraint) {
-            // Between two kinematic bodies (a ragdoll at rest) the joint has nothing to do.
-            joint->constraint->setEnabled(!joint->a->kinematic || (joint->b && !joint->b->kinematic));
+            // Between two kinematic bodies (a living or frozen ragdoll) the joint has nothing
+            // to do: it leaves Bullet's list until a side turns dynamic.
+            const bool working = !joint->a->kinematic || (joint->b && !joint->b->kinematic);
+            if (working != joint->inWorld) {
+                if (working) {
+                    be.world.addConstraint(joint->constraint.get(), true);
+                } else {
+                    be.world.removeConstraint(joint->constraint.get());
+                }
+                joint->inWorld = working;
+            }
+            if (working) {
+                WriteStalePose(*joint->a);
+                if (joint->b) {
+                    WriteStalePose(*joint->b);
+                }
+            }
         }
     }
     for (auto& batch : be.batches) {

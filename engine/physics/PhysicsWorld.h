@@ -142,6 +142,7 @@ private:
     int SyncAll(bool applyMoves);   // returns the solver iterations the step needs
     void ApplyBodySettings(PhysicsDetail::BodyProxy& body);
     void RefreshBodyShape(PhysicsDetail::BodyProxy& body);
+    void WriteStalePose(PhysicsDetail::BodyProxy& body);
     PhysicsDetail::StaticBatch& BatchFor(const Scene* scene, int layer);
     void AttachCollider(PhysicsDetail::ColliderProxy& collider);
     void DetachCollider(PhysicsDetail::ColliderProxy& collider);

@@ -90,7 +90,7 @@ struct ColliderProxy {
     std::unique_ptr<btCollisionObject> object;   // own object, when not a compound child
     ObjectRecord record;                          // of the own object
     int childIndex = -1;                          // in the body's or the batch's compound
-    btTransform localPose;                        // relative to the body (compound child)
+    btTransform localPose = btTransform::getIdentity();   // relative to the body (compound child)
 
     ColliderShape builtShape;
     Vec3 builtScale{1.0f};
@@ -112,9 +112,13 @@ struct BodyProxy {
     std::uint32_t version = 0;
     int depth = 0;
     bool inWorld = false;
+    // A kinematic body with no collider shows queries nothing: its pose is written only when
+    // something comes to need it (a collider, a working joint, turning dynamic).
+    bool poseStale = false;
     // Settings last applied to Bullet.
     bool kinematic = false;
     bool queryOnly = false;   // kinematic without contacts: no pairs, kept asleep
+    bool asleep = false;      // m_KinematicAsleep
     float mass = 1.0f;
     bool gravity = true;
     float drag = 0.0f;
@@ -140,6 +144,9 @@ struct JointProxy {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyProxy* a = nullptr;
     BodyProxy* b = nullptr;   // null: tied to the world
+    // In Bullet's constraint list: only while a side is dynamic (the world sorts and walks the
+    // whole list every step, a living ragdoll's idle joints included).
+    bool inWorld = false;
 };
 
 // Broadphase filter: the layer matrix, no static-static pairs, nothing within one body.
@@ -156,6 +163,14 @@ struct Dispatcher final : btCollisionDispatcher {
     std::uint64_t contactsFoundAt = 0;
 };
 
+// Solves a group whose dynamic bodies all set m_SolverIterationLimit with the largest of those
+// limits instead of the step's count (the ragdolls of the dead, when nothing else falls).
+struct GroupSolver final : btSequentialImpulseConstraintSolver {
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+};
+
 struct Backend {
     Backend();
     ~Backend();
@@ -163,11 +178,14 @@ struct Backend {
     btDefaultCollisionConfiguration configuration;
     Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    GroupSolver solver;
     btDiscreteDynamicsWorld world;
     LayerFilter filter;
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    // Proxies of colliders that left, for the next to join: a ragdoll's colliders come and go
+    // on every death and revival, and would otherwise be made again each time.
+    std::vector<std::unique_ptr<ColliderProxy>> spareColliders;
     std::vector<std::unique_ptr<BodyProxy>> bodies;   // parents before children
     std::vector<std::unique_ptr<StaticBatch>> batches;
     std::vector<std::unique_ptr<JointProxy>> joints;

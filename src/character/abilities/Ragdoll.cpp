@@ -13,8 +13,11 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
+
+#include <cmath>
 
 namespace Controller::Character::Abilities {
 
@@ -24,6 +27,7 @@ Ragdoll::~Ragdoll()
 {
     m_events.Clear();
     CancelDelay();
+    CancelRestCheck();
 }
 
 void Ragdoll::OnAwake()
@@ -42,6 +46,7 @@ void Ragdoll::OnDestroy()
 {
     m_events.Clear();
     CancelDelay();
+    CancelRestCheck();
 }
 
 void Ragdoll::OnSkinChanged(CharacterSkin* skin)
@@ -55,7 +60,11 @@ void Ragdoll::OnSkinChanged(CharacterSkin* skin)
         std::vector<Engine::Collider*> colliders;
         skin->GetSceneObject().GetComponentsInChildren<Engine::Collider>(colliders, true);
         m_colliders.assign(colliders.begin(), colliders.end());
+        const RagdollBuilder* builder = skin->GetSceneObject().GetComponent<RagdollBuilder>();
+        const RagdollProfile* profile = builder ? builder->m_Profile.Get() : nullptr;
+        m_rest = profile ? profile->m_Rest : RagdollRest{};
     }
+    m_lastPoses.resize(m_bodies.size());
     EnableRagdoll(false, Vec3(0.0f), Vec3(0.0f));
 }
 
@@ -134,9 +143,82 @@ void Ragdoll::CancelDelay()
     m_delay = {};
 }
 
+void Ragdoll::CancelRestCheck()
+{
+    if (m_restCheck.IsPending()) {
+        Corekit::Scheduler::Cancel(m_restCheck);
+    }
+    m_restCheck = {};
+}
+
+void Ragdoll::ScheduleRestCheck()
+{
+    const Engine::Ref<CharacterAbilities> owner(Abilities());
+    m_restCheck = Corekit::Scheduler::Schedule(m_rest.m_CheckInterval, [owner, this] {
+        if (owner.Get()) {
+            m_restCheck = {};
+            CheckRest();
+        }
+    });
+}
+
+void Ragdoll::CheckRest()
+{
+    if (!m_limp || m_frozen) {
+        return;
+    }
+    // Turns compared as the cosine of half the angle: |dot| of two unit quaternions.
+    const float minDot = std::cos(0.5f * m_rest.m_Angle * Engine::Math::Deg2Rad);
+    const float maxDistance2 = m_rest.m_Distance * m_rest.m_Distance;
+    bool quiet = true;
+    for (std::size_t i = 0; i < m_bodies.size(); ++i) {
+        const Engine::PhysicsBody* body = m_bodies[i].Get();
+        if (!body) {
+            continue;
+        }
+        const Engine::Transform& t = body->GetTransform();
+        const BonePose now{t.GetPosition(), t.GetRotation()};
+        BonePose& last = m_lastPoses[i];
+        quiet = quiet && Engine::Math::SqrMagnitude(now.position - last.position) <= maxDistance2 &&
+                std::abs(glm::dot(now.rotation, last.rotation)) >= minDot;
+        last = now;
+    }
+    m_quietFor = quiet ? m_quietFor + m_rest.m_CheckInterval : 0.0f;
+    m_limpFor += m_rest.m_CheckInterval;
+    if (m_quietFor >= m_rest.m_Time || (m_rest.m_LongestLimp > 0.0f && m_limpFor >= m_rest.m_LongestLimp)) {
+        Freeze();
+        return;
+    }
+    ScheduleRestCheck();
+}
+
+void Ragdoll::Freeze()
+{
+    m_frozen = true;
+    for (const Engine::Ref<Engine::PhysicsBody>& ref : m_bodies) {
+        if (Engine::PhysicsBody* body = ref.Get()) {
+            body->m_KinematicContacts = true;   // still solid to the bodies that fall on it
+            body->m_KinematicAsleep = true;
+            body->SetKinematic(true);
+        }
+    }
+}
+
 void Ragdoll::EnableRagdoll(bool enable, const Vec3& force, const Vec3& position)
 {
     m_limp = enable;
+    m_frozen = false;
+    CancelRestCheck();
+    if (enable) {
+        m_quietFor = 0.0f;
+        m_limpFor = 0.0f;
+        for (std::size_t i = 0; i < m_bodies.size(); ++i) {
+            if (const Engine::PhysicsBody* body = m_bodies[i].Get()) {
+                m_lastPoses[i] = {body->GetTransform().GetPosition(), body->GetTransform().GetRotation()};
+            }
+        }
+        ScheduleRestCheck();
+    }
     if (AnimatorMonitor* monitor = Monitor()) {
         monitor->EnableOrDisable(!enable);
     }
@@ -147,6 +229,9 @@ void Ragdoll::EnableRagdoll(bool enable, const Vec3& force, const Vec3& position
     const bool push = enable && force != Vec3(0.0f);
     for (const Engine::Ref<Engine::PhysicsBody>& ref : m_bodies) {
         if (Engine::PhysicsBody* body = ref.Get()) {
+            // Alive, the bones only carry what queries see (as the builder made them).
+            body->m_KinematicContacts = false;
+            body->m_KinematicAsleep = false;
             body->SetKinematic(!enable);
             if (push) {
                 body->AddImpulseAtPosition(force, position);

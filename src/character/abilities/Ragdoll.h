@@ -11,7 +11,12 @@
 // without a hit point, the character's position without either), so a shot body falls along
 // the shot instead of spinning about the world origin. The local player's camera follows the
 // body (ragdoll view) while it lies and returns to the saved perspective on revival.
+//
+// Once the body lies still (the skin's RagdollProfile::m_Rest) it freezes where it lies: the
+// bones turn kinematic and asleep, solid to other falling bodies and hit by rays, and cost the
+// physics step nothing until revival.
 #include "src/character/abilities/Ability.h"
+#include "src/character/abilities/RagdollProfile.h"
 #include "src/core/Scheduler.h"
 #include "src/core/Subscriptions.h"
 
@@ -44,6 +49,7 @@ public:
 
     // --- state ---------------------------------------------------------------------------------
     bool IsLimp() const { return m_limp; }
+    bool IsFrozen() const { return m_frozen; }
     Engine::Vec3 Force() const { return m_force; }
     Engine::Vec3 Position() const { return m_position; }
     std::size_t BodyCount() const { return m_bodies.size(); }
@@ -65,6 +71,15 @@ public:
 private:
     bool IsLocalPlayer() const;
     void CancelDelay();
+    void CancelRestCheck();
+    void ScheduleRestCheck();
+    void CheckRest();   // on the rest check's interval while limp
+    void Freeze();
+
+    struct BonePose {
+        Engine::Vec3 position{0.0f};
+        Engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
 
     std::vector<Engine::Ref<Engine::PhysicsBody>> m_bodies;
     std::vector<Engine::Ref<Engine::Collider>> m_colliders;
@@ -72,7 +87,13 @@ private:
     Engine::Vec3 m_force{0.0f};
     Engine::Vec3 m_position{0.0f};
     bool m_limp = false;
+    bool m_frozen = false;
     Corekit::ScheduledEvent m_delay;
+    RagdollRest m_rest;
+    std::vector<BonePose> m_lastPoses;   // one per body, at the last rest check
+    float m_quietFor = 0.0f;
+    float m_limpFor = 0.0f;
+    Corekit::ScheduledEvent m_restCheck;
     Corekit::Subscriptions m_events;
 };
 

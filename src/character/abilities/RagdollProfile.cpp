@@ -8,6 +8,8 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/platform/Log.h"
 
+#include <utility>
+
 namespace Controller::Character {
 
 namespace {
@@ -89,6 +91,21 @@ void RagdollProfile::Validate(std::vector<std::string>& problems) const
     if (!(m_SleepAngularVelocity >= 0.0f)) {
         problems.push_back(file + ": /m_SleepAngularVelocity: must be 0 or above");
     }
+    if (m_SolverIterations < 0) {
+        problems.push_back(file + ": /m_SolverIterations: must be 0 or above");
+    }
+    if (!(m_Rest.m_CheckInterval > 0.0f)) {
+        problems.push_back(file + ": /m_Rest/m_CheckInterval: must be above 0");
+    }
+    const std::pair<const char*, float> limits[] = {{"m_Distance", m_Rest.m_Distance},
+                                                    {"m_Angle", m_Rest.m_Angle},
+                                                    {"m_Time", m_Rest.m_Time},
+                                                    {"m_LongestLimp", m_Rest.m_LongestLimp}};
+    for (const auto& [name, value] : limits) {
+        if (!(value >= 0.0f)) {
+            problems.push_back(file + ": /m_Rest/" + name + ": must be 0 or above");
+        }
+    }
     for (std::size_t i = 0; i < m_Parts.size(); ++i) {
         const RagdollPart& part = m_Parts[i];
         const std::string at = file + ": /m_Parts/" + std::to_string(i);
@@ -137,6 +154,7 @@ void RagdollBuilder::OnCreate()
         body.m_AngularDrag = profile->m_AngularDrag;
         body.m_SleepVelocity = profile->m_SleepVelocity;
         body.m_SleepAngularVelocity = profile->m_SleepAngularVelocity;
+        body.m_SolverIterationLimit = profile->m_SolverIterations;
         AddShape(object, part).SetEnabled(false);
         AddJoint(object, part, parent);
     }
@@ -164,6 +182,12 @@ void RegisterRagdollTypes(Engine::TypeRegistry& r)
         .Field("m_SwingSpan1", &RagdollPart::m_SwingSpan1)
         .Field("m_SwingSpan2", &RagdollPart::m_SwingSpan2)
         .Field("m_TwistSpan", &RagdollPart::m_TwistSpan);
+    r.Plain<RagdollRest>("RagdollRest")
+        .Field("m_CheckInterval", &RagdollRest::m_CheckInterval)
+        .Field("m_Distance", &RagdollRest::m_Distance)
+        .Field("m_Angle", &RagdollRest::m_Angle)
+        .Field("m_Time", &RagdollRest::m_Time)
+        .Field("m_LongestLimp", &RagdollRest::m_LongestLimp);
     r.Asset<RagdollProfile>("RagdollProfile")
         .Check<&RagdollProfile::Validate>()
         .Field("m_Layer", &RagdollProfile::m_Layer)
@@ -171,6 +195,8 @@ void RegisterRagdollTypes(Engine::TypeRegistry& r)
         .Field("m_AngularDrag", &RagdollProfile::m_AngularDrag)
         .Field("m_SleepVelocity", &RagdollProfile::m_SleepVelocity)
         .Field("m_SleepAngularVelocity", &RagdollProfile::m_SleepAngularVelocity)
+        .Field("m_SolverIterations", &RagdollProfile::m_SolverIterations)
+        .Field("m_Rest", &RagdollProfile::m_Rest)
         .Field("m_Parts", &RagdollProfile::m_Parts);
     r.Component<RagdollBuilder>("RagdollBuilder").Field("m_Profile", &RagdollBuilder::m_Profile);
 }

@@ -47,6 +47,19 @@ struct RagdollPart : Engine::Reflected {
     float m_TwistSpan = 20.0f;
 };
 
+// When a fallen body counts as lying still: every check interval each bone's pose is compared
+// with the last check's; once no bone moved or turned beyond the limits for the rest time, the
+// body freezes where it lies (kinematic and asleep, still solid and hit by rays) until revival.
+// Limbs trembling at their joint limits would otherwise keep the solver busy until the round
+// ends. A body limp for the longest time freezes whatever it does (0: never).
+struct RagdollRest : Engine::Reflected {
+    float m_CheckInterval = 0.25f;   // seconds
+    float m_Distance = 0.02f;        // metres a bone may move between checks
+    float m_Angle = 4.0f;            // degrees a bone may turn between checks
+    float m_Time = 0.5f;             // seconds of quiet checks
+    float m_LongestLimp = 3.0f;      // seconds
+};
+
 class RagdollProfile : public Engine::DataAsset {
 public:
     int m_Layer = 21;   // the parts' collision layer
@@ -54,6 +67,9 @@ public:
     float m_AngularDrag = 0.3f;
     float m_SleepVelocity = 0.8f;          // a fallen body at rest sleeps below these speeds
     float m_SleepAngularVelocity = 57.3f;  // degrees per second
+    // Solver iterations for falling bodies while only ragdolls fall (0: the world's count).
+    int m_SolverIterations = 6;
+    RagdollRest m_Rest;
     std::vector<RagdollPart> m_Parts;   // a part's parent part comes before it
 
     void Validate(std::vector<std::string>& problems) const;

@@ -471,6 +471,82 @@ TEST_F(PhysicsSimulation, KinematicBodyWithoutContactsIsSeenByQueriesOnlyUntilRe
     EXPECT_FALSE(log.events.empty());
 }
 
+// A kinematic body with no collider is not written while its bone moves; whatever comes to
+// need its pose later (a collider joining it, a joint built on it) must find it where it is.
+TEST_F(PhysicsSimulation, AKinematicBodyWithoutCollidersHasItsPoseWhenItComesToNeedIt)
+{
+    SceneObject& root = Object("Root", {0, 1, 0});
+    SceneObject& bone = world.CreateObject("Bone", &root.GetTransform());
+    auto& boneBody = bone.AddComponent<PhysicsBody>();
+    boneBody.m_KinematicContacts = false;
+    boneBody.SetKinematic(true);
+    for (int i = 1; i <= 10; ++i) {
+        root.GetTransform().SetPosition({0.3f * static_cast<float>(i), 1, 0});   // animated
+        world.Step(0.02f);
+    }
+    auto& part = bone.AddComponent<BoxCollider>();
+    part.SetSize({0.5f, 0.2f, 0.5f});
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({3, 5, 0}, Vec3(0, -1, 0), hit, 10.0f, LayerMask::All, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.body, &boneBody);
+    EXPECT_NEAR(hit.point.y, 1.1f, 1e-4f);
+    part.SetEnabled(false);
+
+    // A pendulum hung from the moved bone keeps to its anchor there.
+    root.GetTransform().SetPosition({-2, 3, 0});
+    world.Step(0.02f);
+    PhysicsBody& bob = Ball({-1, 3, 0}, 0.2f);
+    bob.SetUseGravity(false);
+    auto& hinge = bob.GetSceneObject().AddComponent<HingeJoint>();
+    hinge.m_Anchor = {-1, 0, 0};   // the bone's origin
+    hinge.m_Axis = {0, 0, 1};
+    hinge.m_ConnectedBody = &boneBody;
+    hinge.SetEnabled(false);
+    hinge.SetEnabled(true);
+    ASSERT_TRUE(hinge.IsBuilt());
+    Steps(20);
+    EXPECT_NEAR(Math::Distance(bob.GetPosition(), Vec3(-1, 3, 0)), 0.0f, 0.02f);
+}
+
+// A kinematic body asleep (a fallen ragdoll frozen where it lies) is scenery: what falls on it
+// lands on it and rays hit it, moved it is found where it went. Query-only, it is seen by rays
+// only.
+TEST_F(PhysicsSimulation, AKinematicBodyAsleepIsSolidSceneryAQueryOnlyOneIsNot)
+{
+    struct Case {
+        const char* name;
+        bool contacts;
+        bool asleep;
+        bool ballLands;
+    };
+    const Case cases[] = {
+        {"asleep", true, true, true},
+        {"query only", false, false, false},
+        {"query only, asleep", false, true, false},
+    };
+    Box({0, -0.5f, 0}, {40, 1, 40});
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& slab = Object("Slab", {x, 1, 0});
+        auto& body = slab.AddComponent<PhysicsBody>();
+        body.m_KinematicContacts = c.contacts;
+        body.m_KinematicAsleep = c.asleep;
+        body.SetKinematic(true);
+        slab.AddComponent<BoxCollider>().SetSize({1, 0.2f, 1});
+        PhysicsBody& ball = Ball({x, 2, 0}, 0.2f);
+        Steps(60);
+        EXPECT_NEAR(ball.GetPosition().y, c.ballLands ? 1.3f : 0.2f, 0.05f);
+
+        body.SetPosition({x, 0.5f, 3});   // moved by hand
+        RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast({x, 5, 3}, Vec3(0, -1, 0), hit, 10.0f, LayerMask::All, QueryTriggers::Ignore));
+        EXPECT_EQ(hit.body, &body);
+        EXPECT_NEAR(hit.point.y, 0.6f, 1e-4f);
+        x += 4.0f;
+    }
+}
+
 // Bodies of one collision group (one ragdoll's bones) pass through each other; other bodies,
 // and the ground, still stop them.
 TEST_F(PhysicsSimulation, BodiesOfOneCollisionGroupNeverTouchEachOther)

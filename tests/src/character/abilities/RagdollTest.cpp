@@ -10,6 +10,7 @@
 #include "src/character/PlayerCharacter.h"
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/abilities/Ragdoll.h"
+#include "src/character/abilities/RagdollProfile.h"
 #include "src/character/locomotion/CharacterLocomotion.h"
 #include "src/character/EventNames.h"
 #include "src/core/EventHandler.h"
@@ -20,6 +21,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -203,5 +205,61 @@ TEST_F(RagdollTest, ThePlayersCameraFollowsTheBodyAndReturnsToTheSavedPerspectiv
         player.Health()->Revive();
         EXPECT_EQ(rig.calls, (std::vector<std::string>{"ragdoll", firstPerson ? "first" : "third"}));
         world.DestroyImmediate(player.GetSceneObject());
+    }
+}
+
+// Come to rest, the body freezes where it lies: kinematic and asleep, parts still solid and hit
+// by rays, holding its pose; what falls on it lands on it. Revival stands it up animated.
+TEST_F(RagdollTest, AFallenBodyFreezesWhereItLiesStaysSolidAndRevivalWakesIt)
+{
+    BaseCharacter& bot = Spawn("Characters/Bot", 1);
+    Kill(bot, Vec3(0, 0, 1));
+    Ragdoll& ragdoll = RagdollOf(bot);
+    Seconds(1.0f);
+    EXPECT_FALSE(ragdoll.IsFrozen());   // still falling and settling
+    float waited = 1.0f;
+    for (; waited < 6.0f && !ragdoll.IsFrozen(); waited += 0.25f) {
+        Seconds(0.25f);
+    }
+    ASSERT_TRUE(ragdoll.IsFrozen());
+    const RagdollProfile* profile =
+        bot.SkinHandler()->CurrentSkin()->GetSceneObject().GetComponent<RagdollBuilder>()->m_Profile.Get();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_LE(waited, profile->m_Rest.m_LongestLimp + profile->m_Rest.m_CheckInterval);
+
+    std::vector<Vec3> frozenAt;
+    for (PhysicsBody* body : Bodies(bot)) {
+        EXPECT_TRUE(body->IsKinematic()) << body->GetSceneObject().GetName();
+        frozenAt.push_back(body->GetPosition());
+    }
+    for (Collider* part : Parts(bot)) {
+        EXPECT_TRUE(part->IsEnabled()) << part->GetSceneObject().GetName();
+    }
+    const Vec3 pelvis = frozenAt.front();
+    EXPECT_LT(pelvis.y, 0.3f);   // lying on the floor, neither sunk nor hovering
+    EXPECT_GT(pelvis.y, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast(pelvis + Vec3(0, 2, 0), Vec3(0, -1, 0), hit, 5.0f, LayerMask::All, QueryTriggers::Ignore));
+    EXPECT_NE(hit.body, nullptr);
+
+    SceneObject& crate = world.CreateObject("Crate");
+    crate.GetTransform().SetPosition(pelvis + Vec3(0, 1.0f, 0));
+    PhysicsBody& crateBody = crate.AddComponent<PhysicsBody>();
+    crate.AddComponent<BoxCollider>().SetSize(Vec3(0.2f));
+    Seconds(1.5f);
+    EXPECT_GT(crateBody.GetPosition().y, pelvis.y);   // landed on the body, not through it
+    std::vector<PhysicsBody*> bodies = Bodies(bot);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_EQ(bodies[i]->GetPosition(), frozenAt[i]) << bodies[i]->GetSceneObject().GetName();
+    }
+    world.DestroyImmediate(crate);
+
+    bot.Health()->Revive();
+    EXPECT_FALSE(ragdoll.IsFrozen());
+    ExpectLimp(bot, false);
+    Kill(bot, Vec3(0, 0, 1));   // a second death falls again
+    EXPECT_FALSE(ragdoll.IsFrozen());
+    for (PhysicsBody* body : Bodies(bot)) {
+        EXPECT_FALSE(body->IsKinematic()) << body->GetSceneObject().GetName();
     }
 }
