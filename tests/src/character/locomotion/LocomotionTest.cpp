@@ -249,6 +249,25 @@ TEST_F(LocomotionStep, WallsCutTheStepAtTheCapsuleSurface)
     }
 }
 
+TEST_F(LocomotionStep, AWallOnlyOneRayReachesStillCutsTheStep)
+{
+    // A slab 0.2 m high in front of the feet, the chest or the head: only the ray at that height
+    // meets it, and the rest of the capsule's path is open.
+    const float first = 20.0f / 1.27f * Step;
+    for (const float height : {Radius, Height * 0.5f, Height - Radius}) {
+        SCOPED_TRACE(testing::Message() << "slab at " << height);
+        BoxCollider& floor = Floor();
+        BoxCollider& slab = Box({0, height, Radius + 0.1f + 0.5f}, {10, 0.2f, 1});
+        Character ch = MakeCharacter({0, 0, 0}, [](CharacterLocomotion& l) { l.m_MotorAcceleration = {20, 0, 20}; });
+        Drive(ch).input = {0, 1};
+        Steps(1);
+        EXPECT_NEAR(ch.locomotion->MovementDirection().z, std::min(0.1f, first), 2e-3f);
+        world.DestroyImmediate(*ch.root);
+        world.DestroyImmediate(floor.GetSceneObject());
+        world.DestroyImmediate(slab.GetSceneObject());
+    }
+}
+
 TEST_F(LocomotionStep, SlopesAheadAreGroundNotWalls)
 {
     // The same fast first step towards a surface 0.1 m ahead: steep faces cut it, walkable
