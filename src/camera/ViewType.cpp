@@ -163,11 +163,17 @@ Engine::Vec3 ViewType::GetAnchorPosition() const
 bool ViewType::CastCollision(const Engine::Vec3& origin, const Engine::Vec3& direction, float distance,
                              Engine::Vec3& point, Engine::Vec3& normal, float& hitDistance) const
 {
-    Engine::RaycastHit hit;
-    if (!Engine::Physics::SphereCast(origin, m_CollisionRadius, direction, hit, distance, m_CollisionLayerMask,
-                                     Engine::QueryTriggers::Ignore)) {
+    const Character::SweepQuestion question{origin, direction, m_CollisionRadius, distance, m_CollisionLayerMask};
+    const Character::SweepAnswer& answer = m_collisionCasts.Get(question, question.layers, [&] {
+        Character::SweepAnswer cast;
+        cast.hit = Engine::Physics::SphereCast(origin, m_CollisionRadius, direction, cast.info, distance,
+                                               m_CollisionLayerMask, Engine::QueryTriggers::Ignore);
+        return cast;
+    });
+    if (!answer.hit) {
         return false;
     }
+    const Engine::RaycastHit& hit = answer.info;
     point = hit.point;
     normal = hit.normal;
     hitDistance = hit.distance;

@@ -18,6 +18,7 @@
 // while a height-change ability is active (a view enabled mid-crouch starts crouched). It
 // listens to "OnCharacterSkinChanged" while attached and to "OnCharacterAbilityActive" while
 // enabled.
+#include "src/character/locomotion/ProbeMemo.h"
 #include "src/core/Subscriptions.h"
 
 #include "engine/core/Handle.h"
@@ -129,6 +130,8 @@ private:
     Corekit::Subscriptions m_skinEvents;
     Corekit::Subscriptions m_abilityEvents;
     Engine::TweenHandle m_offsetTween;
+    // The collision cast's last answers: a camera at rest asks the same cast every frame.
+    mutable Character::ProbeMemo<Character::SweepQuestion, Character::SweepAnswer> m_collisionCasts;
     Engine::Vec3 m_currentAnchorOffset{0.0f};
     float m_yaw = 0.0f;
     float m_pitch = 0.0f;

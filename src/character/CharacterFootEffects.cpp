@@ -72,13 +72,13 @@ void CharacterFootEffects::OnPhysicsStep()
     if (health && !health->IsAlive()) {
         return;
     }
-    const Engine::Transform& root = GetTransform();
+    const Engine::Mat4 toRoot = GetTransform().GetWorldToLocal();   // one inverse for both feet
     for (std::size_t i = 0; i < m_feet.size(); ++i) {
         Engine::Transform* foot = m_feet[i].Get();
         if (!foot) {
             return;   // the skin went away under us; the next skin change finds new feet
         }
-        const float y = root.InverseTransformPoint(foot->GetPosition()).y;
+        const float y = (toRoot * Engine::Vec4(foot->GetPosition(), 1.0f)).y;
         if (y < m_lastHeights[i]) {
             if (m_downCounts[i] > m_MoveDirectionFrameCount) {
                 if (m_lastFootDown.Get() != foot) {

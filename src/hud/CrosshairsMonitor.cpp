@@ -55,7 +55,7 @@ bool CrosshairsMonitor::IsTarget(const Engine::RaycastHit& hit) const
     if ((m_RaycastLayerMask & (1u << hit.collider->GetSceneObject().GetLayer())) == 0) {
         return false;
     }
-    const Game::RoundCharacter* other = hit.body ? hit.body->GetSceneObject().GetComponent<Game::RoundCharacter>() : nullptr;
+    const Game::RoundCharacter* other = hit.body ? RoundCharacterOf(*hit.body) : nullptr;
     const BaseCharacter* otherCharacter = other ? other->Character() : nullptr;
     const Controller::Character::CharacterHealth* health = otherCharacter ? otherCharacter->Health() : nullptr;
     if (!health || !health->IsAlive()) {
@@ -64,6 +64,15 @@ bool CrosshairsMonitor::IsTarget(const Engine::RaycastHit& hit) const
     const Game::TeamMember* mine = m_teamMember.Get();
     const Game::TeamMember* theirs = other->TeamMember();
     return mine && theirs && mine->IsEnemy(*theirs);
+}
+
+const Game::RoundCharacter* CrosshairsMonitor::RoundCharacterOf(const Engine::PhysicsBody& body) const
+{
+    if (m_lastBody.Get() != &body || !m_lastRoundCharacter) {
+        m_lastBody = const_cast<Engine::PhysicsBody*>(&body);
+        m_lastRoundCharacter = body.GetSceneObject().GetComponent<Game::RoundCharacter>();
+    }
+    return m_lastRoundCharacter.Get();
 }
 
 Engine::Transform* CrosshairsMonitor::FindTarget()

@@ -26,7 +26,11 @@ class AutoShooting;
 namespace Controller::Camera {
 class CameraController;
 }
+namespace Engine {
+class PhysicsBody;
+}
 namespace Game {
+class RoundCharacter;
 class TeamMember;
 }
 
@@ -53,7 +57,13 @@ private:
     bool IsOwnCollider(const Engine::RaycastHit& hit) const;
     Engine::Transform* FindTarget();
 
+    // The round character of the body last under the crosshair: the line of sight rests on
+    // one body for many frames, and finding the component is a walk of the body's components.
+    const Game::RoundCharacter* RoundCharacterOf(const Engine::PhysicsBody& body) const;
+
     Engine::Ref<Engine::Transform> m_target;
+    mutable Engine::Ref<Engine::PhysicsBody> m_lastBody;
+    mutable Engine::Ref<Game::RoundCharacter> m_lastRoundCharacter;
     Engine::Ref<Controller::Camera::CameraController> m_camera;
     Engine::Ref<Game::TeamMember> m_teamMember;
     Controller::Character::Abilities::AutoShooting* m_autoShooting = nullptr;   // lives with the character

@@ -3,8 +3,8 @@
 #include "src/character/BaseCharacter.h"
 #include "src/character/Health.h"
 #include "src/character/PlayerCharacter.h"
+#include "src/game/TeamData.h"
 #include "src/game/TeamManager.h"
-#include "src/ui/TeamSide.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -29,11 +29,22 @@ void UITeammateMarkers::OnCreate()
     }
 }
 
+const Game::TeamData* UITeammateMarkers::LocalTeam()
+{
+    Controller::Character::PlayerCharacter* player = Controller::Character::PlayerCharacter::Local();
+    if (m_player.Get() != player || !m_playerMember) {
+        m_player = player;
+        m_playerMember = player ? player->GetComponent<Game::TeamMember>() : nullptr;
+    }
+    const Game::TeamMember* member = m_playerMember.Get();
+    return member ? member->Team() : nullptr;
+}
+
 void UITeammateMarkers::OnLateUpdate()
 {
     int shown = 0;
     const Controller::Character::PlayerCharacter* player = Controller::Character::PlayerCharacter::Local();
-    const Game::TeamData* team = LocalPlayerTeam();
+    const Game::TeamData* team = LocalTeam();
     const Engine::Camera* camera = Engine::Camera::Main();
     const Game::TeamManager* teams = team && camera ? Game::TeamManager::Instance() : nullptr;
     const auto* members = teams ? teams->GetTeamCharacters(team) : nullptr;

@@ -11,6 +11,14 @@
 
 #include <vector>
 
+namespace Controller::Character {
+class PlayerCharacter;
+}
+namespace Game {
+class TeamData;
+class TeamMember;
+}
+
 namespace UI {
 
 class UITeammateMarkers final : public Engine::Component {
@@ -27,7 +35,12 @@ public:
     void OnLateUpdate() override;
 
 private:
+    // The local player's team membership, looked up again only when the player changes.
+    const Game::TeamData* LocalTeam();
+
     std::vector<Engine::Ref<Engine::Image>> m_markers;
+    Engine::Ref<Controller::Character::PlayerCharacter> m_player;
+    Engine::Ref<Game::TeamMember> m_playerMember;
     int m_shown = 0;
 };
 

@@ -197,6 +197,7 @@ struct Backend {
     // Bullet object stamps the object and its layers with the next tick of a clock.
     // The clock is shared by every physics world, so that no two worlds hand out one revision.
     std::array<std::uint64_t, 32> layerChanged{};
+    std::uint32_t layersEverChanged = 0;   // the others read 0: a revision looks at these only
     static std::atomic<std::uint64_t>& Clock()
     {
         static std::atomic<std::uint64_t> clock{0};
@@ -206,6 +207,7 @@ struct Backend {
     {
         const std::uint64_t now = Clock().fetch_add(1, std::memory_order_relaxed) + 1;
         record.changed = now;
+        layersEverChanged |= record.layers | extraLayers;
         for (std::uint32_t bits = record.layers | extraLayers; bits != 0; bits &= bits - 1) {
             layerChanged[static_cast<std::size_t>(__builtin_ctz(bits))] = now;
         }
@@ -213,7 +215,7 @@ struct Backend {
     std::uint64_t Revision(std::uint32_t layerMask) const
     {
         std::uint64_t newest = 0;
-        for (std::uint32_t bits = layerMask; bits != 0; bits &= bits - 1) {
+        for (std::uint32_t bits = layerMask & layersEverChanged; bits != 0; bits &= bits - 1) {
             newest = std::max(newest, layerChanged[static_cast<std::size_t>(__builtin_ctz(bits))]);
         }
         return newest;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
@@ -44,6 +45,8 @@ const float WalkableNormalY = std::cos(50.0f * Engine::Math::Deg2Rad);
 // The body is moved out of the scenery it would end up in, in at most this many passes.
 constexpr int PenetrationPasses = 2;
 constexpr float PenetrationMargin = 0.01f;
+// Added to the sphere that stands for the wall rays' paths (m).
+constexpr float RayBoundsMargin = 0.05f;
 
 // The namespace-qualified class name ("Controller::Character::MovementTypes::ThirdPerson"), for
 // the log; the mangled name where the runtime cannot demangle.
@@ -76,6 +79,8 @@ float HeadingOf(const Quat& rotation)
     return Engine::Math::Repeat(Engine::Math::EulerAngles(rotation).y, 360.0f);
 }
 
+bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
+
 } // namespace
 
 CharacterLocomotion::CharacterLocomotion() : m_GravityMagnitude(Engine::Physics::GetGravity().y) {}
@@ -104,9 +109,11 @@ ILookSource* CharacterLocomotion::LookSource() const { return m_lookSourceCompon
 
 bool CharacterLocomotion::CanMoveBody() const
 {
-    const auto* network = dynamic_cast<const Network::INetworkCharacter*>(m_networkCharacter.Get());
     // Without a match layer (tools, tests) the character is its own authority.
-    return !network || network->IsOwner() || network->IsServer();
+    if (!m_networkCharacter) {
+        return true;
+    }
+    return !m_network || m_network->IsOwner() || m_network->IsServer();
 }
 
 // --- lifecycle -----------------------------------------------------------------------------------
@@ -117,6 +124,8 @@ void CharacterLocomotion::OnCreate()
     m_animatorMonitor = self.GetComponent<AnimatorMonitor>();
     m_body = self.GetComponent<Engine::PhysicsBody>();
     m_networkCharacter = self.GetComponentImplementing<Network::INetworkCharacter>();
+    // Asked twice a step: the cast is made here, not there.
+    m_network = dynamic_cast<const Network::INetworkCharacter*>(m_networkCharacter.Get());
     m_abilities = self.GetComponent<Abilities::CharacterAbilities>();
     m_health = self.GetComponent<CharacterHealth>();
 
@@ -212,14 +221,18 @@ void CharacterLocomotion::UpdateLocomotion()
     bool allowRotational = true;
     CheckInputAllow(allowPositional, allowRotational);
 
-    const bool grounded = CheckIsGrounded(false);
+    m_stepGround = ProbeGround();
+    m_stepGroundKnown = true;
+    const bool grounded = m_stepGround.hit;
     if (grounded != m_isGrounded) {
         m_isGrounded = grounded;
         EventHandler::Execute(Corekit::EventScope(GetSceneObject()), CharacterEvents::OnCharacterIsGroundedChanged,
                               grounded);
+        m_stepGroundKnown = false;   // a listener may have moved or reshaped the character: ask again
     }
 
     UpdatePosition(allowPositional);
+    m_stepGroundKnown = false;
     UpdateRotation(allowRotational);
     m_animatorDeltaPosition = Vec3(0.0f);
 
@@ -257,9 +270,15 @@ void CharacterLocomotion::CheckInputAllow(bool& allowPositionalInput, bool& allo
 
 bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
 {
+    const GroundContact contact = ProbeGround();
+    return touchGround ? contact.touching : contact.hit;
+}
+
+CharacterLocomotion::GroundContact CharacterLocomotion::ProbeGround()
+{
     const Engine::CapsuleCollider* capsule = m_CharacterCollider.Get();
     if (!capsule) {
-        return false;
+        return {};
     }
     const float r = capsule->GetRadius();
     const float probeRadius = r * (1.0f - r);
@@ -273,7 +292,7 @@ bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
     const SweepAnswer& answer = m_probes.grounded.Get(question, layers, [&] { return Sweep(question); });
     // The short probe is the long one cut short: the first thing it meets is the long one's,
     // if that lies within its reach (the step asks both from the same place).
-    return answer.hit && (!touchGround || answer.info.distance <= length - probeRadius);
+    return {answer.hit, answer.hit && answer.info.distance <= length - probeRadius};
 }
 
 void CharacterLocomotion::UpdatePosition(bool isInputAllowed)
@@ -339,10 +358,14 @@ void CharacterLocomotion::DeflectHorizontalCollisions()
     const Vec3 upper = GetTransform().GetPosition() + up * (capsule->GetHeight() - radius);
     const Vec3 origins[3] = {lower, upper, (lower + upper) * 0.5f};
     const Vec3 direction = m_movementDirection / distance;
+    const float reach = distance + radius;
+    if (!AnythingNear(lower, upper, direction * reach)) {
+        return;   // open floor: no ray can meet anything
+    }
 
     Engine::RaycastHit hit;
     for (const Vec3& origin : origins) {
-        if (!Engine::Physics::Raycast(origin, direction, hit, distance + radius, m_CollisionLayerMask,
+        if (!Engine::Physics::Raycast(origin, direction, hit, reach, m_CollisionLayerMask,
                                       Engine::QueryTriggers::Ignore)) {
             continue;
         }
@@ -359,9 +382,26 @@ void CharacterLocomotion::DeflectHorizontalCollisions()
     }
 }
 
+bool CharacterLocomotion::AnythingNear(const Vec3& lower, const Vec3& upper, const Vec3& travel)
+{
+    // The rays run from points between lower and upper along travel: they sweep a parallelogram,
+    // which lies in the sphere through its corners. A collider a ray hits reaches into that
+    // sphere, so one overlap with nothing in it answers for all three rays. The margin covers
+    // the rounding of the two queries.
+    const Vec3 across = (upper - lower) * 0.5f;
+    const Vec3 along = travel * 0.5f;
+    const float bound = std::sqrt(std::max(Engine::Math::SqrMagnitude(across + along),
+                                           Engine::Math::SqrMagnitude(across - along))) +
+                        RayBoundsMargin;
+    const Vec3 centre = (lower + upper) * 0.5f + along;
+    return Engine::Physics::OverlapSphereNonAlloc(centre, bound, m_overlaps, m_CollisionLayerMask,
+                                                  Engine::QueryTriggers::Ignore) > 0;
+}
+
 void CharacterLocomotion::ApplyGravity()
 {
-    if (CheckIsGrounded(true)) {
+    const bool touching = m_stepGroundKnown ? m_stepGround.touching : CheckIsGrounded(true);
+    if (touching) {
         m_gravityAmount = 0.0f;
         m_gravity = Vec3(0.0f);
         return;
@@ -455,7 +495,7 @@ void CharacterLocomotion::UpdateRotation(bool isInputAllowed)
     }
     Engine::PhysicsBody* body = m_body.Get();
     if (!isInputAllowed) {
-        m_yaw = HeadingOf(Rotation());
+        m_yaw = Heading(Rotation());
     }
     m_lookRotation = Engine::Math::AngleAxis(m_yaw, Engine::Math::Up);
     if (Abilities::CharacterAbilities* abilities = m_abilities.Get()) {
@@ -466,7 +506,16 @@ void CharacterLocomotion::UpdateRotation(bool isInputAllowed)
     } else {
         body->MoveRotation(m_lookRotation);
     }
-    m_yaw = HeadingOf(m_lookRotation);
+    m_yaw = Heading(m_lookRotation);
+}
+
+float CharacterLocomotion::Heading(const Quat& rotation)
+{
+    // A character that keeps its heading turns to the same rotation every step.
+    if (!m_heading.known || !SameBits(m_heading.rotation, rotation)) {
+        m_heading = {rotation, HeadingOf(rotation), true};
+    }
+    return m_heading.heading;
 }
 
 void CharacterLocomotion::UpdateAnimator(bool allowPositionalInput, bool /*allowRotationalInput*/)

@@ -48,8 +48,10 @@
 // own (so neither other characters on that layer nor an out-of-bounds volume ground it); the
 // wall rays, the snapping probe and the penetration pass hit only m_CollisionLayerMask. Per
 // step: at most three rays, two sphere casts (the short grounded probe is read off the long
-// one), two overlaps with their penetration tests; no allocation. The sphere casts and the
-// penetration pass keep their last answers (ProbeMemo): a character at rest asks nothing new.
+// one), three overlaps with their penetration tests; no allocation. The wall rays run only when
+// an overlap around their paths finds something there (away from walls they would all miss).
+// The sphere casts and the penetration pass keep their last answers (ProbeMemo): a character at
+// rest asks nothing new.
 #include "src/character/locomotion/MovementType.h"
 #include "src/character/locomotion/ProbeMemo.h"
 #include "src/core/Subscriptions.h"
@@ -183,13 +185,31 @@ private:
     void OnPerspectiveChanged(bool isFirstPerson);
     void OnAttachLookSource(ILookSource* lookSource);
     bool CanMoveBody() const;   // owner or server
+    // What the long grounded probe met: a hit, and whether it lies within the short one's reach.
+    struct GroundContact {
+        bool hit = false;
+        bool touching = false;
+    };
+    GroundContact ProbeGround();
+    float Heading(const Engine::Quat& rotation);   // the yaw of a rotation, 0..360
     void DeflectHorizontalCollisions();
+    // Whether any collider the wall rays could hit lies near their paths.
+    bool AnythingNear(const Engine::Vec3& lower, const Engine::Vec3& upper, const Engine::Vec3& travel);
     void ApplyGravity();
     void SnapToGround();
     void ResolvePenetration(Engine::Vec3& position);
     void PushOutOfScenery(const Engine::CapsuleCollider& capsule, Engine::Vec3& position);
 
     bool m_isGrounded = false;
+    // The step's grounded probe, read again by the gravity stage (nothing moves in between).
+    GroundContact m_stepGround;
+    bool m_stepGroundKnown = false;
+    struct HeadingMemo {
+        Engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float heading = 0.0f;
+        bool known = false;
+    };
+    HeadingMemo m_heading;   // the last rotation's heading
     float m_yaw = 0.0f;
     Engine::Quat m_lookRotation{1.0f, 0.0f, 0.0f, 0.0f};
     ILookSource* m_lookSource = nullptr;
@@ -216,6 +236,7 @@ private:
     Engine::Ref<Engine::PhysicsBody> m_body;
     Engine::Ref<AnimatorMonitor> m_animatorMonitor;
     Engine::Ref<Engine::Component> m_networkCharacter;   // the INetworkCharacter component
+    const Network::INetworkCharacter* m_network = nullptr;   // the same, cast once (valid while it lives)
     Engine::Ref<Abilities::CharacterAbilities> m_abilities;
     Engine::Ref<CharacterHealth> m_health;
     std::vector<Engine::Ref<Engine::Collider>> m_colliders;

@@ -8,6 +8,7 @@
 #include "src/character/abilities/CharacterAbilities.h"
 #include "src/character/animator/AnimatorMonitor.h"
 #include "src/character/animator/AnimatorParameters.h"
+#include "src/character/network/NetworkCharacter.h"
 #include "src/core/EventHandler.h"
 
 #include "engine/animation/AnimationSystem.h"
@@ -26,6 +27,25 @@ using Controller::CharacterEvents;
 namespace {
 
 float Horizontal(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+// A match layer that neither owns the character nor serves the match (a remote copy).
+class RemoteCopy final : public Component, public Controller::Network::INetworkCharacter {
+public:
+    bool owner = false;
+    bool server = false;
+
+    bool IsOwner() const override { return owner; }
+    bool IsServer() const override { return server; }
+    Controller::Network::INetworkPhysicsObject* PhysicsObject() const override { return nullptr; }
+    Engine::Listeners<>* OnWillDespawn() override { return &m_listeners; }
+    Engine::Listeners<>* OnSpawned() override { return &m_listeners; }
+    Engine::Listeners<>* OnDespawned() override { return &m_listeners; }
+    void Initialize(bool isOwner) override { owner = isOwner; }
+    void Despawn() override {}
+
+private:
+    Engine::Listeners<> m_listeners;
+};
 
 } // namespace
 
@@ -246,6 +266,54 @@ TEST_F(LocomotionStep, WallsCutTheStepAtTheCapsuleSurface)
         world.DestroyImmediate(*ch.root);
         world.DestroyImmediate(floor.GetSceneObject());
         world.DestroyImmediate(wall.GetSceneObject());
+    }
+}
+
+TEST_F(LocomotionStep, OnlyTheOwnerOrTheServerMovesTheBodyAndWithoutAMatchLayerEveryoneDoes)
+{
+    struct Case {
+        bool owner;
+        bool server;
+        bool moves;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    BoxCollider& floor = Floor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "owner " << c.owner << ", server " << c.server);
+        RemoteCopy* network = nullptr;
+        Character ch = MakeCharacter({0, 0, 0}, [&](CharacterLocomotion& l) {
+            network = &l.GetSceneObject().AddComponent<RemoteCopy>();
+            network->owner = c.owner;
+            network->server = c.server;
+        });
+        Drive(ch).input = {0, 1};
+        Steps(10);
+        EXPECT_EQ(ch.body->GetPosition().z > 0.01f, c.moves);
+        // The layer leaves (the copy is handed back): the character is its own authority again.
+        world.DestroyImmediate(*network);
+        const float before = ch.body->GetPosition().z;
+        Steps(10);
+        EXPECT_GT(ch.body->GetPosition().z, before + 0.01f);
+        world.DestroyImmediate(*ch.root);
+    }
+    world.DestroyImmediate(floor.GetSceneObject());
+}
+
+TEST_F(LocomotionStep, AWallOnlyOneRayReachesStillCutsTheStep)
+{
+    // A slab 0.2 m high in front of the feet, the chest or the head: only the ray at that height
+    // meets it, and the rest of the capsule's path is open.
+    const float first = 20.0f / 1.27f * Step;
+    for (const float height : {Radius, Height * 0.5f, Height - Radius}) {
+        SCOPED_TRACE(testing::Message() << "slab at " << height);
+        BoxCollider& floor = Floor();
+        BoxCollider& slab = Box({0, height, Radius + 0.1f + 0.5f}, {10, 0.2f, 1});
+        Character ch = MakeCharacter({0, 0, 0}, [](CharacterLocomotion& l) { l.m_MotorAcceleration = {20, 0, 20}; });
+        Drive(ch).input = {0, 1};
+        Steps(1);
+        EXPECT_NEAR(ch.locomotion->MovementDirection().z, std::min(0.1f, first), 2e-3f);
+        world.DestroyImmediate(*ch.root);
+        world.DestroyImmediate(floor.GetSceneObject());
+        world.DestroyImmediate(slab.GetSceneObject());
     }
 }
 
