@@ -386,6 +386,10 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
+        // A full-screen ad covers the game as an ad's own screen covers a phone app: the game
+        // loses focus while it shows (a match in play pauses itself) and gets it back after.
+        bool windowFocused = true;
+        bool adCovering = false;
         for (std::int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
             float delta = HeadlessFrameDelta;
             if (window) {
@@ -394,13 +398,15 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                     if (e.type == SDL_WINDOWEVENT) {
                         const Uint8 what = e.window.event;
                         if (what == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                            windowFocused = true;
                             capture.SetFocused(true);
-                            world.NotifyFocus(true);
+                            world.NotifyFocus(!adCovering);
                         }
                         // Hidden or minimised counts as losing focus, as a phone app sent to the
                         // background does: the game pauses itself.
                         if (what == SDL_WINDOWEVENT_FOCUS_LOST || what == SDL_WINDOWEVENT_HIDDEN ||
                             what == SDL_WINDOWEVENT_MINIMIZED) {
+                            windowFocused = false;
                             capture.SetFocused(false);
                             world.NotifyFocus(false);
                         }
@@ -417,6 +423,10 @@ int Run(const Options& options, const std::vector<std::string>& arguments)
                 }
                 if (window->QuitRequested() || Engine::Device::IsQuitRequested()) {
                     break;
+                }
+                if (const bool covering = IsAdPresenting(); covering != adCovering) {
+                    adCovering = covering;
+                    if (windowFocused) world.NotifyFocus(!covering);
                 }
                 const auto now = Clock::now();
                 delta = std::chrono::duration<float>(now - last).count();
