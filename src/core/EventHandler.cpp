@@ -32,7 +32,22 @@ struct NameHash {
 using NameTable = std::unordered_map<std::string, ListenerList, NameHash, std::equal_to<>>;
 using ScopeTable = std::unordered_map<std::uint64_t, NameTable>;
 
+// Room made up front: the bus's tables and spare lists grow only past these, so the round-to-round
+// traffic of a match (items equipped and put away, abilities listening while they run) stays
+// within what the first round made.
+constexpr std::size_t NameCapacity = 48;       // characters of a name kept by a new entry
+constexpr std::size_t TableRoom = 256;         // names of the global table, scopes, spare entries
+constexpr std::size_t ScopeTableRoom = 16;     // names of one scope's table
+
 struct Tables {
+    Tables()
+    {
+        global.reserve(TableRoom);
+        scoped.reserve(TableRoom);
+        spareNames.reserve(TableRoom);
+        spareScopes.reserve(TableRoom);
+    }
+
     NameTable global;
     ScopeTable scoped;
     // Entries that emptied, kept with their name's and records' capacity: objects subscribe and
@@ -63,7 +78,11 @@ NameTable::iterator Emplace(NameTable& table, std::string_view name)
 {
     std::vector<NameTable::node_type>& spare = State().spareNames;
     if (spare.empty()) {
-        return table.emplace(std::string(name), ListenerList{}).first;
+        // Any name may reuse the entry later: its key holds a long one without growing.
+        std::string key;
+        key.reserve(std::max(name.size(), NameCapacity));
+        key.assign(name);
+        return table.emplace(std::move(key), ListenerList{}).first;
     }
     NameTable::node_type node = std::move(spare.back());
     spare.pop_back();
@@ -85,7 +104,9 @@ NameTable& ScopeTableFor(std::uint64_t key)
         return it->second;
     }
     if (t.spareScopes.empty()) {
-        return t.scoped[key];
+        NameTable& table = t.scoped[key];
+        table.reserve(ScopeTableRoom);
+        return table;
     }
     ScopeTable::node_type node = std::move(t.spareScopes.back());
     t.spareScopes.pop_back();

@@ -190,9 +190,9 @@ void RoundMode::OnMatchStarted()
     WatchDeaths(false);
     WatchDeaths(true);
     m_surviving.reserve(m_score.size());
-    // Two rounds in turn: the one just finished may still be held by the HUD.
+    // Rounds in turn: the one just finished may still be held by the HUD; all made here.
     m_rounds.reserve(RoundsKept);
-    while (m_rounds.size() < 2) {
+    while (m_rounds.size() < RoundsKept) {
         m_rounds.push_back(std::make_shared<Round>());
     }
     CancelPending(m_pendingPrepare);

@@ -76,6 +76,9 @@ private:
 
 // One round. Shared: the events hand it to the HUD, which invokes OnTimeEnded.
 struct Round {
+    // The round's clock and the pause after it both listen at the turn, while the first call runs.
+    Round() { OnTimeEnded.Reserve(2); }
+
     int Index = 1;            // 1 for a match's first round
     int Time = 0;             // fighting time, seconds
     int AfterRoundTime = 0;   // pause after the outcome, seconds
