@@ -29,6 +29,7 @@ Routine::~Routine()
     }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // Ended frames, by size class, each list threaded through the frames themselves, one set per
@@ -70,36 +71,32 @@ std::size_t FrameClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) /
 
 void* RoutinePromise::operator new(std::size_t size)
 {
-#if !defined(__SANITIZE_ADDRESS__)
     const std::size_t c = FrameClassOf(size);
-    if (c < FrameClasses && !t_frames.closed) {
-        static_cast<void>(&t_drain);   // registers the drain of this thread's frames
-        if (FreeFrame* frame = t_frames.heads[c]) {
-            t_frames.heads[c] = frame->next;
-            return frame;
-        }
-        return ::operator new((c + 1) * FrameStep);
+    if (c >= FrameClasses || t_frames.closed) {
+        return ::operator new(size);
     }
-#endif
-    return ::operator new(size);
+    static_cast<void>(&t_drain);   // registers the drain of this thread's frames
+    if (FreeFrame* frame = t_frames.heads[c]) {
+        t_frames.heads[c] = frame->next;
+        return frame;
+    }
+    return ::operator new((c + 1) * FrameStep);
 }
 
 void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept
 {
-#if !defined(__SANITIZE_ADDRESS__)
     const std::size_t c = FrameClassOf(size);
-    if (c < FrameClasses) {
-        if (t_frames.closed) {
-            ::operator delete(frame);
-            return;
-        }
-        static_cast<void>(&t_drain);
-        t_frames.heads[c] = new (frame) FreeFrame{t_frames.heads[c]};
+    if (c >= FrameClasses || t_frames.closed) {
+        ::operator delete(frame);
         return;
     }
-#endif
-    ::operator delete(frame, size);
+    static_cast<void>(&t_drain);
+    t_frames.heads[c] = new (frame) FreeFrame{t_frames.heads[c]};
 }
+#else
+void* RoutinePromise::operator new(std::size_t size) { return ::operator new(size); }
+void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept { ::operator delete(frame, size); }
+#endif
 
 void RoutinePromise::unhandled_exception()
 {
