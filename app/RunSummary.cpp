@@ -30,6 +30,7 @@ const char* OutcomeName(Game::GameFinish outcome)
 
 RunSummary::RunSummary()
 {
+    m_matches.reserve(ExpectedMatches);
     m_subscriptions.Add(Controller::Events::OnGameFinished, Corekit::Bind<&RunSummary::OnGameFinished>(this));
 }
 
@@ -43,7 +44,12 @@ void RunSummary::OnGameFinished(Game::GameFinish outcome)
         const auto* player = Controller::Character::PlayerCharacter::Local();
         const Game::TeamMember* member = player ? player->GetComponent<Game::TeamMember>() : nullptr;
         const Game::TeamData* own = member ? member->Team() : nullptr;
-        for (const Game::TeamData* team : mode->RoundData()->Teams()) {
+        // The authored list itself: a copy would allocate inside the match's count.
+        for (const auto& ref : mode->RoundData()->m_Teams) {
+            const Game::TeamData* team = ref.Get();
+            if (!team) {
+                continue;
+            }
             if (team == own) {
                 match.ownScore = mode->GetScore(team);
             } else {

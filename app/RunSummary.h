@@ -5,6 +5,7 @@
 #include "src/core/Subscriptions.h"
 #include "src/game/GameFinish.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ private:
         int otherScore;
     };
     void OnGameFinished(Game::GameFinish outcome);
+
+    // A match's end is still inside its allocation count: room for this many is made ahead.
+    static constexpr std::size_t ExpectedMatches = 64;
 
     std::vector<Match> m_matches;
     Corekit::Subscriptions m_subscriptions;

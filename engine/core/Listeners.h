@@ -15,7 +15,7 @@
 // next invocation, one removed meanwhile (or cleared) is not called after its removal, and a
 // lambda that removes itself stays alive until its call returns. Listeners bound to a destroyed
 // component are skipped (see Delegate). Invoking allocates nothing; adding a capturing lambda
-// allocates its copy once.
+// allocates its copy once, and adding past the reserved room grows the list.
 #include "engine/core/Delegate.h"
 
 #include <algorithm>
@@ -79,6 +79,10 @@ public:
         }
         Sweep();
     }
+
+    // Room for `count` listeners, so that adding up to that many later allocates nothing (a
+    // list filled and emptied every round keeps what it grew to anyway).
+    void Reserve(std::size_t count) { m_entries.reserve(count); }
 
     std::size_t Count() const
     {

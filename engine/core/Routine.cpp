@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <exception>
+#include <new>
 
 namespace Engine {
 
@@ -27,6 +28,75 @@ Routine::~Routine()
         m_handle.destroy();   // never started
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Ended frames, by size class, each list threaded through the frames themselves, one set per
+// thread. Under the address sanitizer every frame is its own allocation, so a use after the end
+// is still caught.
+constexpr std::size_t FrameStep = 64;
+constexpr std::size_t FrameClasses = 64;   // frames up to 4 KiB are kept
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+// Plain data: still there while the thread's objects are destroyed, when `closed` sends every
+// frame straight back to the heap.
+struct FreeFrames {
+    FreeFrame* heads[FrameClasses];
+    bool closed;
+};
+thread_local FreeFrames t_frames{};
+
+// Returns the kept frames to the heap when the thread ends.
+struct FrameDrain {
+    ~FrameDrain()
+    {
+        t_frames.closed = true;
+        for (FreeFrame*& head : t_frames.heads) {
+            while (FreeFrame* frame = head) {
+                head = frame->next;
+                ::operator delete(frame);
+            }
+        }
+    }
+};
+thread_local FrameDrain t_drain;
+
+std::size_t FrameClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / FrameStep; }
+
+} // namespace
+
+void* RoutinePromise::operator new(std::size_t size)
+{
+    const std::size_t c = FrameClassOf(size);
+    if (c >= FrameClasses || t_frames.closed) {
+        return ::operator new(size);
+    }
+    static_cast<void>(&t_drain);   // registers the drain of this thread's frames
+    if (FreeFrame* frame = t_frames.heads[c]) {
+        t_frames.heads[c] = frame->next;
+        return frame;
+    }
+    return ::operator new((c + 1) * FrameStep);
+}
+
+void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept
+{
+    const std::size_t c = FrameClassOf(size);
+    if (c >= FrameClasses || t_frames.closed) {
+        ::operator delete(frame);
+        return;
+    }
+    static_cast<void>(&t_drain);
+    t_frames.heads[c] = new (frame) FreeFrame{t_frames.heads[c]};
+}
+#else
+void* RoutinePromise::operator new(std::size_t size) { return ::operator new(size); }
+void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept { ::operator delete(frame, size); }
+#endif
 
 void RoutinePromise::unhandled_exception()
 {
@@ -66,6 +136,8 @@ RoutineHandle RoutineRunner::Start(Component& host, Routine routine)
     } else {
         slot = static_cast<std::uint32_t>(m_records.size());
         m_records.emplace_back();
+        // Every slot but the null one may end up free at once: the free list never grows later.
+        m_free.reserve(m_records.capacity());
     }
     Record& r = m_records[slot];
     r.handle = h;

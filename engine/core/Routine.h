@@ -10,10 +10,13 @@
 //   co_await h;                                            // from another routine: wait for it
 //
 // A routine ends when it returns, when StopRoutine/StopAllRoutines is called, or when its host is
-// disabled or destroyed (its locals are destroyed then). Starting costs one allocation (the
-// coroutine frame); resuming costs none. Waits never complete in the frame they were issued,
+// disabled or destroyed (its locals are destroyed then). Resuming costs no allocation, and
+// starting costs none once a routine of the same frame size has ended: ended frames are kept
+// for reuse (per thread, by size in steps of 64 bytes up to 4 KiB), so a routine started every
+// round allocates only the first time. Waits never complete in the frame they were issued,
 // except EndOfFrame (same frame, after destructions) and awaiting a routine that ends.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -104,6 +107,10 @@ WaitUntil(Predicate) -> WaitUntil<Predicate>;
 struct RoutinePromise {
     RoutineRunner* runner = nullptr;
     std::uint32_t slot = 0;
+
+    // The coroutine frame comes from the kept frames when one of its size is free.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

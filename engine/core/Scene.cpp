@@ -4,7 +4,10 @@
 
 namespace Engine {
 
-Scene::Scene(World& world, std::string name, std::int32_t id) : m_world(world), m_name(std::move(name)), m_id(id) {}
+Scene::Scene(World& world, std::string name, std::int32_t id) : m_world(world), m_name(std::move(name)), m_id(id)
+{
+    m_roots.reserve(RootRoom);
+}
 
 Scene::~Scene()
 {

@@ -32,6 +32,8 @@ private:
     std::int32_t m_id;
     bool m_loaded = true;
     bool m_keptAcrossLoads = false;
+    // Top-level objects before the list grows: pooled clones become roots as they are handed out.
+    static constexpr std::size_t RootRoom = 256;
     std::vector<SceneObject*> m_roots;   // owned
 };
 

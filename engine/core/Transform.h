@@ -73,6 +73,8 @@ public:
     int GetChildCount() const { return static_cast<int>(m_children.size()); }
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& GetChildren() const { return m_children; }
+    // Room for `count` children, for a parent that children visit during play (a hand, a list).
+    void ReserveChildren(std::size_t count) { m_children.reserve(count); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     Transform* Find(std::string_view childPath) const;   // "Arm/Hand": names below this one

@@ -30,8 +30,19 @@ constexpr Hook ListedHooks[ListedHookCount] = {Hook::Update, Hook::PhysicsStep, 
                                                Hook::FocusChanged};
 } // namespace
 
+namespace {
+// Components a hook list, and objects the start list, hold before they grow: objects enabled
+// during play (pooled effects, a fallen character's parts) come and go within this room.
+constexpr std::size_t HookRoom = 1024;
+constexpr std::size_t PendingStartRoom = 256;
+} // namespace
+
 World::World()
 {
+    for (HookList& list : m_hooks) {
+        list.items.reserve(HookRoom);
+    }
+    m_pendingStart.reserve(PendingStartRoom);
     m_previousCurrent = g_current;
     g_current = this;
     auto kept = std::make_unique<Scene>(*this, "KeptAcrossLoads", 0);

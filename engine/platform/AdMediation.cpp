@@ -18,10 +18,25 @@ constexpr int NoNetwork = -1009;
 
 double Clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
+const AdError NoFillError{NoFill, "No fill"};
+const AdError NoNetworkError{NoNetwork, "No network connection"};
+
+// A placement is a short label ("version 1.2.3"); one of up to this length is set in place.
+constexpr std::size_t PlacementRoom = 64;
+// More callbacks than this waiting at once grow the list (a load, a show and its close are three).
+constexpr std::size_t PendingRoom = 16;
+
 } // namespace
+
+LocalAdMediation::Slot::Slot(const char* adFormat) : format(adFormat)
+{
+    impression.placement.reserve(PlacementRoom);
+}
 
 LocalAdMediation::LocalAdMediation(LocalMediationSettings settings)
 {
+    m_pending.reserve(PendingRoom);
+    m_dispatching.reserve(PendingRoom);
     Configure(settings);
 }
 
@@ -32,6 +47,19 @@ void LocalAdMediation::Configure(const LocalMediationSettings& settings)
     m_settings.loadSeconds = std::isfinite(settings.loadSeconds) ? std::max(0.0, settings.loadSeconds) : 0.0;
     m_settings.initializeSeconds = std::isfinite(settings.initializeSeconds) ? std::max(0.0, settings.initializeSeconds) : 0.0;
     m_random.seed(settings.seed);
+    FillSettledFields(m_interstitial);
+    FillSettledFields(m_rewarded);
+}
+
+// The fields of an impression that only the settings and the format decide.
+void LocalAdMediation::FillSettledFields(Slot& slot) const
+{
+    ImpressionInfo& info = slot.impression;
+    info.networkName = m_settings.networkName;
+    info.adFormat = slot.format;
+    info.networkPlacement.assign("house_").append(slot.format);
+    info.countryCode = m_settings.countryCode;
+    info.revenuePrecision = "estimated";
 }
 
 void LocalAdMediation::SetSdkInitializedHandler(std::function<void()> handler)
@@ -55,11 +83,7 @@ void LocalAdMediation::InitializeSdk()
         return;
     }
     m_initializing = true;
-    Post(m_settings.initializeSeconds, [this] {
-        m_initializing = false;
-        m_initialized = true;
-        if (m_onInitialized) m_onInitialized();
-    });
+    Post(m_settings.initializeSeconds, Call::Initialized, nullptr);
 }
 
 bool LocalAdMediation::HasAdditionalConsent(int adTechProviderId) const
@@ -79,20 +103,12 @@ void LocalAdMediation::Load(Slot& slot, const std::string& unit)
     }
     slot.state = SlotState::Loading;
     slot.unit = unit;
+    slot.impression.adUnitId = unit;
     // Without a connection nothing can fill the slot; the draw is made anyway, so that going
     // offline does not shift the outcome of later loads.
     const bool noFill = std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < m_settings.failRate;
     const bool offline = Device::GetInternetReachability() == Device::Reachability::NotReachable;
-    Post(m_settings.loadSeconds, [this, &slot, unit, noFill, offline] {
-        if (noFill || offline) {
-            slot.state = SlotState::Empty;
-            const AdError error = offline ? AdError{NoNetwork, "No network connection"} : AdError{NoFill, "No fill"};
-            if (slot.handlers.loadFailed) slot.handlers.loadFailed(unit, error);
-        } else {
-            slot.state = SlotState::Ready;
-            if (slot.handlers.loaded) slot.handlers.loaded(unit);
-        }
-    });
+    Post(m_settings.loadSeconds, offline ? Call::Offline : noFill ? Call::NoFill : Call::Loaded, &slot);
 }
 
 bool LocalAdMediation::IsReady(const Slot& slot, const std::string& unit) const
@@ -114,44 +130,62 @@ void LocalAdMediation::Show(Slot& slot, const std::string& unit, const std::stri
 {
     if (!IsReady(slot, unit) || !m_surface || m_surface->IsPresenting()) {
         const AdError error = !IsReady(slot, unit) ? AdError{NotReady, "Ad not ready"} : AdError{NoSurface, "Cannot present the ad"};
-        Post(-1.0, [&slot, unit, error] {
+        Post(-1.0, Call::Other, &slot, [&slot, unit, error] {
             if (slot.handlers.displayFailed) slot.handlers.displayFailed(unit, error);
         });
         return;
     }
     slot.state = SlotState::Showing;
-    const ImpressionInfo impression = MakeImpression(slot, placement);
-    m_surface->Present(impression, [this, &slot, unit] {
-        Post(-1.0, [&slot, unit] {
-            slot.state = SlotState::Empty;
-            if (slot.handlers.hidden) slot.handlers.hidden(unit);
-        });
-    });
-    Post(-1.0, [&slot, unit, impression] {
-        if (slot.handlers.displayed) slot.handlers.displayed(unit);
-        if (slot.handlers.revenuePaid) slot.handlers.revenuePaid(unit, impression);
-    });
+    FillImpression(slot, placement);
+    m_surface->Present(slot.impression, [this, &slot] { Post(-1.0, Call::Hidden, &slot); });
+    Post(-1.0, Call::Displayed, &slot);
 }
 
-ImpressionInfo LocalAdMediation::MakeImpression(const Slot& slot, const std::string& placement)
+void LocalAdMediation::FillImpression(Slot& slot, const std::string& placement)
 {
-    ImpressionInfo info;
-    info.networkName = m_settings.networkName;
-    info.adUnitId = slot.unit;
-    info.adFormat = slot.format;
+    ImpressionInfo& info = slot.impression;
     info.placement = placement;
-    info.networkPlacement = std::string("house_") + slot.format;
-    info.countryCode = m_settings.countryCode;
     const double low = std::min(m_settings.revenueMinUsd, m_settings.revenueMaxUsd);
     const double high = std::max(m_settings.revenueMinUsd, m_settings.revenueMaxUsd);
     info.revenueUsd = std::uniform_real_distribution<double>(low, high)(m_random);
-    info.revenuePrecision = "estimated";
-    return info;
 }
 
-void LocalAdMediation::Post(double delay, std::function<void()> call)
+void LocalAdMediation::Post(double delay, Call kind, Slot* slot, std::function<void()> call)
 {
-    m_pending.push_back({delay < 0.0 ? -1.0 : m_now + delay, std::move(call)});
+    m_pending.push_back({delay < 0.0 ? -1.0 : m_now + delay, kind, slot, std::move(call)});
+}
+
+void LocalAdMediation::Run(Pending& pending)
+{
+    Slot* slot = pending.slot;
+    switch (pending.kind) {
+    case Call::Initialized:
+        m_initializing = false;
+        m_initialized = true;
+        if (m_onInitialized) m_onInitialized();
+        break;
+    case Call::Loaded:
+        slot->state = SlotState::Ready;
+        if (slot->handlers.loaded) slot->handlers.loaded(slot->unit);
+        break;
+    case Call::NoFill:
+    case Call::Offline:
+        slot->state = SlotState::Empty;
+        if (slot->handlers.loadFailed) slot->handlers.loadFailed(slot->unit, pending.kind == Call::Offline ? NoNetworkError : NoFillError);
+        break;
+    case Call::Displayed:
+        if (slot->handlers.displayed) slot->handlers.displayed(slot->unit);
+        if (slot->handlers.revenuePaid) slot->handlers.revenuePaid(slot->unit, slot->impression);
+        break;
+    case Call::Hidden:
+        slot->state = SlotState::Empty;
+        if (slot->handlers.hidden) slot->handlers.hidden(slot->unit);
+        break;
+    case Call::Other:
+        pending.call();
+        break;
+    case Call::None: break;
+    }
 }
 
 void LocalAdMediation::DispatchCallbacks(double now)
@@ -162,12 +196,12 @@ void LocalAdMediation::DispatchCallbacks(double now)
     for (Pending& p : m_pending) {
         if (p.due <= now) {
             m_dispatching.push_back(std::move(p));
-            p.call = nullptr;
+            p.kind = Call::None;
         }
     }
-    std::erase_if(m_pending, [](const Pending& p) { return !p.call; });
+    std::erase_if(m_pending, [](const Pending& p) { return p.kind == Call::None; });
     for (Pending& p : m_dispatching) {
-        p.call();
+        Run(p);
     }
     m_dispatching.clear();
 }

@@ -12,7 +12,9 @@
 //   ads.DispatchCallbacks(unscaledTime);   // once a frame, on the main thread
 //
 // Every callback is delivered from DispatchCallbacks, never from inside the call that caused it,
-// as the phone SDK's bridge posts them to the main thread. The local layer's loads take
+// as the phone SDK's bridge posts them to the main thread. The unit a handler gets is the slot's
+// own string (a load from inside the handler may change it), and the impression the slot's own:
+// a load, show and close allocate nothing once the first load is done. The local layer's loads take
 // LocalMediationSettings::loadSeconds and fail at failRate (and always while the device is
 // offline); a shown ad is presented on the registered IAdSurface (the game's house-ad window),
 // which reports when it closes.
@@ -141,22 +143,30 @@ public:
 private:
     enum class SlotState { Empty, Loading, Ready, Showing };
     struct Slot {
-        explicit Slot(const char* adFormat) : format(adFormat) {}
+        explicit Slot(const char* adFormat);
         const char* format;
         AdHandlers handlers;
         SlotState state = SlotState::Empty;
         std::string unit;
+        ImpressionInfo impression;   // of the ad shown last, filled in place
     };
+    // What a posted callback does. The usual ones name their slot only; a refused show keeps
+    // the unit it was asked for in `call` (its one allocation, off the usual path).
+    enum class Call : std::uint8_t { None, Initialized, Loaded, NoFill, Offline, Displayed, Hidden, Other };
     struct Pending {
         double due = 0.0;                 // < 0: at the next dispatch
-        std::function<void()> call;
+        Call kind = Call::None;
+        Slot* slot = nullptr;
+        std::function<void()> call;       // Call::Other
     };
 
     void Load(Slot& slot, const std::string& unit);
     bool IsReady(const Slot& slot, const std::string& unit) const;
     void Show(Slot& slot, const std::string& unit, const std::string& placement);
-    void Post(double delay, std::function<void()> call);
-    ImpressionInfo MakeImpression(const Slot& slot, const std::string& placement);
+    void Post(double delay, Call kind, Slot* slot, std::function<void()> call = {});
+    void Run(Pending& pending);
+    void FillImpression(Slot& slot, const std::string& placement);
+    void FillSettledFields(Slot& slot) const;
 
     LocalMediationSettings m_settings;
     std::mt19937 m_random;

@@ -12,13 +12,16 @@
 #include "engine/platform/AdServiceSlot.h"
 
 #include <string>
+#include <string_view>
 
 namespace Engine::Ads {
 
+// What one Track call reports; it refers to the caller's strings and impression, which Track
+// reads and does not keep.
 struct RevenueRecord {
-    std::string attributionPlatform;   // the name the revenue SDK knows the attribution SDK by
-    std::string attributionUserId;
-    ImpressionInfo impression;
+    std::string_view attributionPlatform;   // the name the revenue SDK knows the attribution SDK by
+    std::string_view attributionUserId;
+    const ImpressionInfo& impression;
 };
 
 class IAdRevenue {
@@ -35,14 +38,20 @@ public:
 
     void Initialize(const std::string& appId, const std::string& appKey) override;
     bool IsInitialized() const override { return m_initialized; }
-    // Appends the record; a record before Initialize is refused with one log line.
+    // Appends the record; a record before Initialize is refused with one log line. Allocates
+    // nothing once initialised (its path and line are built in room made then), unless a
+    // record is longer than that room.
     void Track(const RevenueRecord& record) override;
 
     // The JSON line Track writes, without its newline.
     static std::string ToJsonLine(const RevenueRecord& record);
 
 private:
+    static void AppendJsonLine(const RevenueRecord& record, std::string& out);
+
     bool m_initialized = false;
+    std::string m_path;   // the file's, built again for every record (the data folder may change)
+    std::string m_line;
 };
 
 using AdRevenue = AdServiceSlot<IAdRevenue, LocalAdRevenue>;

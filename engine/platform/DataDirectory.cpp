@@ -106,12 +106,19 @@ void DataDirectory::SetOverride(const std::string& path)
 
 std::string DataDirectory::Path()
 {
+    std::string path;
+    Path(path);
+    return path;
+}
+
+void DataDirectory::Path(std::string& out)
+{
     State& s = GetState();
     std::lock_guard lock(s.mutex);
     if (!s.resolved) {
         s.resolved = Resolve(s.override);
     }
-    return *s.resolved;
+    out.assign(*s.resolved);
 }
 
 } // namespace Engine

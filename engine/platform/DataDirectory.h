@@ -27,6 +27,8 @@ public:
 
     // The resolved folder, without a trailing slash, created if missing; empty on failure.
     static std::string Path();
+    // The same, written over `out` (which keeps its room: no allocation once it is large enough).
+    static void Path(std::string& out);
 
     DataDirectory() = delete;
 };

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,20 +26,29 @@ struct Entry {
 // Writes one message. Thread-safe (the loading thread logs too).
 void Write(Level level, std::string_view message);
 
+// Formats into a buffer on the stack: a message of a few hundred characters allocates nothing.
+template <typename... Args>
+void Format(Level level, fmt::format_string<Args...> format, Args&&... args)
+{
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), format, std::forward<Args>(args)...);
+    Write(level, std::string_view(text.data(), text.size()));
+}
+
 template <typename... Args>
 void Info(fmt::format_string<Args...> format, Args&&... args)
 {
-    Write(Level::Info, fmt::format(format, std::forward<Args>(args)...));
+    Format(Level::Info, format, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void Warning(fmt::format_string<Args...> format, Args&&... args)
 {
-    Write(Level::Warning, fmt::format(format, std::forward<Args>(args)...));
+    Format(Level::Warning, format, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void Error(fmt::format_string<Args...> format, Args&&... args)
 {
-    Write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
+    Format(Level::Error, format, std::forward<Args>(args)...);
 }
 
 // Also writes every message to `path` (appending to what is there). A line that would take the

@@ -38,6 +38,9 @@ void ViewType::Initialize(CameraController& controller)
 {
     m_controller = &controller;
     m_currentAnchorOffset = m_AnchorOffset;
+    // Each listens to one event at a time; the room is made now, not when the view first opens.
+    m_skinEvents.Reserve(1);
+    m_abilityEvents.Reserve(1);
 }
 
 void ViewType::Deinitialize()

@@ -114,7 +114,7 @@ struct Corekit::EventArgTraits<Controller::Character::DamageData> {
                                               out += "null";
                                           }
                                       };
-                                      out += fmt::format("{{\"type\":\"DamageData\",\"amount\":{},\"attacker\":", d.Amount);
+                                      fmt::format_to(std::back_inserter(out), "{{\"type\":\"DamageData\",\"amount\":{},\"attacker\":", d.Amount);
                                       const auto* originator = d.DamageOriginator();
                                       appendName(originator ? originator->Owner() : nullptr);
                                       out += ",\"target\":";

@@ -15,7 +15,7 @@
 //   template <> struct Corekit::EventArgTraits<DamageData> {
 //       static Corekit::EventArg Make(const DamageData& d) {
 //           return Corekit::OpaqueArg{"DamageData", &d, [](const void* p, std::string& out) {
-//               out += fmt::format("{{\"amount\":{}}}", static_cast<const DamageData*>(p)->Amount);
+//               fmt::format_to(std::back_inserter(out), "{{\"amount\":{}}}", static_cast<const DamageData*>(p)->Amount);
 //           }};
 //       }
 //   };

@@ -32,7 +32,52 @@ struct NameHash {
 using NameTable = std::unordered_map<std::string, ListenerList, NameHash, std::equal_to<>>;
 using ScopeTable = std::unordered_map<std::uint64_t, NameTable>;
 
+// Room made up front: the bus's tables and spare lists grow only past these, so the round-to-round
+// traffic of a match (items equipped and put away, abilities listening while they run) stays
+// within what the first round made.
+constexpr std::size_t NameCapacity = 48;       // characters of a name kept by a new entry
+constexpr std::size_t RecordRoom = 4;          // listeners of a new entry before it grows
+constexpr std::size_t TableRoom = 256;         // names of the global table, scopes, spare entries
+constexpr std::size_t ScopeTableRoom = 16;     // names of one scope's table
 struct Tables {
+    Tables()
+    {
+        global.reserve(TableRoom);
+        scoped.reserve(TableRoom);
+        spareNames.reserve(TableRoom);
+        spareScopes.reserve(TableRoom);
+    }
+
+    // Spare entries are made in scratch tables (under distinct keys) and taken out of them.
+    void MakeSpares(std::size_t names, std::size_t scopes)
+    {
+        NameTable madeNames;
+        for (std::size_t i = spareNames.size(); i < names; ++i) {
+            auto it = madeNames.emplace(NewKey(std::to_string(i)), ListenerList{}).first;
+            it->second.records.reserve(RecordRoom);
+        }
+        while (!madeNames.empty()) {
+            spareNames.push_back(madeNames.extract(madeNames.begin()));
+            spareNames.back().key().clear();
+        }
+        ScopeTable madeScopes;
+        for (std::uint64_t i = spareScopes.size(); i < scopes; ++i) {
+            madeScopes[i].reserve(ScopeTableRoom);
+        }
+        while (!madeScopes.empty()) {
+            spareScopes.push_back(madeScopes.extract(madeScopes.begin()));
+        }
+    }
+
+    // Any name may reuse the entry later: its key holds a long one without growing.
+    static std::string NewKey(std::string_view name)
+    {
+        std::string key;
+        key.reserve(std::max(name.size(), NameCapacity));
+        key.assign(name);
+        return key;
+    }
+
     NameTable global;
     ScopeTable scoped;
     // Entries that emptied, kept with their name's and records' capacity: objects subscribe and
@@ -63,7 +108,9 @@ NameTable::iterator Emplace(NameTable& table, std::string_view name)
 {
     std::vector<NameTable::node_type>& spare = State().spareNames;
     if (spare.empty()) {
-        return table.emplace(std::string(name), ListenerList{}).first;
+        auto it = table.emplace(Tables::NewKey(name), ListenerList{}).first;
+        it->second.records.reserve(RecordRoom);
+        return it;
     }
     NameTable::node_type node = std::move(spare.back());
     spare.pop_back();
@@ -85,7 +132,9 @@ NameTable& ScopeTableFor(std::uint64_t key)
         return it->second;
     }
     if (t.spareScopes.empty()) {
-        return t.scoped[key];
+        NameTable& table = t.scoped[key];
+        table.reserve(ScopeTableRoom);
+        return table;
     }
     ScopeTable::node_type node = std::move(t.spareScopes.back());
     t.spareScopes.pop_back();
@@ -259,6 +308,17 @@ void EventHandler::Clear()
 }
 
 void EventHandler::DomainReset() { Clear(); }
+
+void EventHandler::ReserveSpare(std::size_t names, std::size_t scopes)
+{
+    Tables& t = State();
+    t.MakeSpares(names, scopes);
+    // The scopes in use get room for new names too: a table that outgrows its buckets rehashes.
+    t.global.reserve(t.global.size() + ScopeTableRoom);
+    for (auto& [key, table] : t.scoped) {
+        table.reserve(table.size() + ScopeTableRoom);
+    }
+}
 
 std::size_t EventHandler::ListenerCount(std::string_view name)
 {

@@ -31,7 +31,8 @@
 //   listener present when the raise began is called exactly once.
 // - A listener bound to a component that was destroyed without unsubscribing is dropped, with a
 //   warning, the next time a raise reaches it.
-// - Raising allocates nothing; subscribing may grow a list. Main thread only.
+// - Raising allocates nothing; subscribing may grow a list, or make an entry for a new name or
+//   scope when no spare one waits (ReserveSpare). Main thread only.
 // - A failure (exception) inside a listener propagates to the raiser; later listeners of that
 //   raise are not called.
 #include "engine/core/SceneObject.h"
@@ -257,6 +258,10 @@ public:
     static void Clear();
     // Start-up reset: the same as Clear, run before any scene loads.
     static void DomainReset();
+    // Makes spare entries until `names` names and `scopes` scopes wait to be reused, and gives
+    // every table room for a few more names, so that that many more subscriptions under new
+    // names or scopes allocate nothing (a match makes room before its fights).
+    static void ReserveSpare(std::size_t names, std::size_t scopes);
 
     // --- introspection (tests, tools) ----------------------------------------------------------
     // Records under the name, of every signature.

@@ -135,6 +135,14 @@ bool ObjectPool::IsPoolObject(const Engine::SceneObject& object)
 
 void ObjectPool::PreloadTemplates(std::span<const PreloadedTemplate> templates)
 {
+    // The clones of every entry may all be out at once later: room to track them all.
+    std::size_t out = 0;
+    for (const PreloadedTemplate& entry : templates) {
+        out += static_cast<std::size_t>(std::max({entry.m_Count, entry.m_Capacity, 0}));
+    }
+    if (ObjectPool* pool = Instance()) {
+        pool->m_instantiated.Reserve(pool->m_instantiated.Size() + out);
+    }
     std::vector<Engine::Ref<Engine::SceneObject>> made;
     for (const PreloadedTemplate& entry : templates) {
         if (!entry.m_Template) {

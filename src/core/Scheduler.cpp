@@ -20,7 +20,18 @@ struct Entry {
     std::uint32_t slot;
 };
 
+// Events pending at once that a match's play stays within (effects, timers of every character):
+// the lists are made this large up front and grow only past it.
+constexpr std::size_t PendingRoom = 256;
+
 struct State {
+    State()
+    {
+        events.reserve(PendingRoom);
+        slots.reserve(PendingRoom);
+        freeSlots.reserve(PendingRoom);
+    }
+
     Engine::Ref<Scheduler> instance;
     std::vector<Entry> events;   // scheduling order
     std::vector<Action> slots;
@@ -31,6 +42,7 @@ struct State {
     {
         if (freeSlots.empty()) {
             slots.push_back(std::move(action));
+            freeSlots.reserve(slots.capacity());   // every slot may be free at once
             return static_cast<std::uint32_t>(slots.size() - 1);
         }
         const std::uint32_t slot = freeSlots.back();

@@ -28,6 +28,8 @@ using Corekit::Scheduler;
 
 namespace {
 int g_totalRoundsPlayed = 0;
+constexpr std::size_t FightListenerRoom = 64;
+constexpr std::size_t FightScopeRoom = 16;
 IInterstitialPresenter* g_presenter = nullptr;
 
 void CancelPending(Corekit::ScheduledEvent& event)
@@ -190,9 +192,11 @@ void RoundMode::OnMatchStarted()
     WatchDeaths(false);
     WatchDeaths(true);
     m_surviving.reserve(m_score.size());
-    // Two rounds in turn: the one just finished may still be held by the HUD.
+    // A fight subscribes on characters beyond what a round's start does (reloads, falls, views).
+    EventHandler::ReserveSpare(FightListenerRoom, FightScopeRoom);
+    // Rounds in turn: the one just finished may still be held by the HUD; all made here.
     m_rounds.reserve(RoundsKept);
-    while (m_rounds.size() < 2) {
+    while (m_rounds.size() < RoundsKept) {
         m_rounds.push_back(std::make_shared<Round>());
     }
     CancelPending(m_pendingPrepare);

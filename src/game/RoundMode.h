@@ -76,6 +76,9 @@ private:
 
 // One round. Shared: the events hand it to the HUD, which invokes OnTimeEnded.
 struct Round {
+    // The round's clock and the pause after it both listen at the turn, while the first call runs.
+    Round() { OnTimeEnded.Reserve(2); }
+
     int Index = 1;            // 1 for a match's first round
     int Time = 0;             // fighting time, seconds
     int AfterRoundTime = 0;   // pause after the outcome, seconds
@@ -173,10 +176,11 @@ struct Corekit::EventArgTraits<std::shared_ptr<Game::Round>> {
                                       const auto& r = *static_cast<const Game::Round*>(p);
                                       const std::string_view result = Corekit::Detail::EnumValueName(
                                           std::type_index(typeid(Game::GameFinish)), static_cast<long long>(r.Result));
-                                      out += fmt::format("{{\"type\":\"Round\",\"index\":{},\"time\":{},\"afterRoundTime\":{},\"result\":",
-                                                         r.Index, r.Time, r.AfterRoundTime);
+                                      fmt::format_to(std::back_inserter(out),
+                                                     "{{\"type\":\"Round\",\"index\":{},\"time\":{},\"afterRoundTime\":{},\"result\":",
+                                                     r.Index, r.Time, r.AfterRoundTime);
                                       if (result.empty()) {
-                                          out += std::to_string(static_cast<int>(r.Result));
+                                          fmt::format_to(std::back_inserter(out), "{}", static_cast<int>(r.Result));
                                       } else {
                                           Corekit::AppendJsonString(result, out);
                                       }

@@ -62,6 +62,25 @@ void DamageIndicatorMonitor::OnCreate()
     m_activeIndicators.reserve(ExpectedIndicators);
 }
 
+void DamageIndicatorMonitor::OnStart()
+{
+    if (!m_IndicatorTemplate || m_PreparedIndicators <= 0) {
+        return;
+    }
+    // Made under the ring, as a hit would, so that the pool hands them back placed alike.
+    std::vector<Engine::Ref<Engine::SceneObject>> made;
+    made.reserve(static_cast<std::size_t>(m_PreparedIndicators));
+    for (int i = 0; i < m_PreparedIndicators; ++i) {
+        made.emplace_back(Corekit::ObjectPool::Get(m_IndicatorTemplate, Engine::Vec3(0.0f), Engine::Quat(1, 0, 0, 0),
+                                                   &GetTransform()));
+    }
+    for (const Engine::Ref<Engine::SceneObject>& clone : made) {
+        if (Engine::SceneObject* object = clone.Get()) {
+            Corekit::ObjectPool::Return(*object);
+        }
+    }
+}
+
 void DamageIndicatorMonitor::OnAttachCharacter(BaseCharacter* character)
 {
     m_camera.Reset();

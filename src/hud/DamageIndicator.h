@@ -18,6 +18,8 @@
 //   for m_IndicatorVisiblityTime after its last refresh, fades over m_IndicatorFadeTime, and
 //   goes back to the pool then, at once when its attacker is destroyed, and all of them when
 //   the player revives.
+// - m_PreparedIndicators are cloned under the ring before the first frame and handed to the
+//   pool, so that a fight's first hits clone nothing.
 // - Without a camera on the camera controller at attach time it logs an error and shows nothing.
 #include "src/character/DamageData.h"
 #include "src/hud/CharacterMonitor.h"
@@ -70,6 +72,7 @@ public:
     float m_IndicatorOffset = 50.0f;           // ring radius, HUD units
     float m_IndicatorVisiblityTime = 2.0f;     // seconds
     float m_IndicatorFadeTime = 1.0f;          // seconds
+    int m_PreparedIndicators = 0;              // cloned before the first frame, waiting in the pool
 
     // On screen, oldest first.
     const std::vector<Engine::Ref<DamageIndicator>>& ActiveIndicators() const { return m_activeIndicators; }
@@ -83,6 +86,7 @@ public:
 
     void OnAttachCharacter(Controller::Character::BaseCharacter* character) override;
     void OnCreate() override;
+    void OnStart() override;
     void OnUpdate() override;
 
 private:

@@ -55,7 +55,8 @@ void RegisterHudTypes(Engine::TypeRegistry& r)
         .Field("m_IndicatorAngleThreshold", &DamageIndicatorMonitor::m_IndicatorAngleThreshold)
         .Field("m_IndicatorOffset", &DamageIndicatorMonitor::m_IndicatorOffset)
         .Field("m_IndicatorVisiblityTime", &DamageIndicatorMonitor::m_IndicatorVisiblityTime)
-        .Field("m_IndicatorFadeTime", &DamageIndicatorMonitor::m_IndicatorFadeTime);
+        .Field("m_IndicatorFadeTime", &DamageIndicatorMonitor::m_IndicatorFadeTime)
+        .Field("m_PreparedIndicators", &DamageIndicatorMonitor::m_PreparedIndicators);
 }
 
 } // namespace Hud

@@ -89,9 +89,28 @@ void Inventory::AddItem(const ItemModel* model, int amount)
     if (!model) {
         return;
     }
-    std::shared_ptr<Item> stack = model->CreateItem(this, amount);
+    std::shared_ptr<Item> stack = NewStack(model, amount);
     m_items.push_back(stack);
     OnItemAdded.Invoke(stack);
+}
+
+std::shared_ptr<Item> Inventory::NewStack(const ItemModel* model, int amount)
+{
+    for (const std::shared_ptr<Item>& kept : m_keptStacks) {
+        if (kept.use_count() == 1) {
+            *kept = Item(this, model, amount);
+            return kept;
+        }
+    }
+    return model->CreateItem(this, amount);
+}
+
+void Inventory::KeepStacks(std::size_t count)
+{
+    m_keptStacks.reserve(count);
+    while (m_keptStacks.size() < count) {
+        m_keptStacks.push_back(std::make_shared<Item>(this, nullptr, 0));
+    }
 }
 
 bool Inventory::TryRemoveItem(const std::shared_ptr<Item>& item)

@@ -16,6 +16,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Listeners.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,12 @@ public:
     // Appends one new stack without any check.
     virtual void AddItem(const ItemModel* model, int amount);
 
+    // Makes `count` stacks ahead (none are made again when called later): an inventory that is
+    // emptied and refilled every round hands out a kept stack nobody holds any more (not this
+    // inventory, not a put-away weapon, not the HUD) as its new stack, as good as a new one,
+    // instead of allocating.
+    void KeepStacks(std::size_t count);
+
     // Stacks whose model goes into `slotId`, in inventory order (appended to `out`).
     void GetItemsWithSlot(int slotId, std::vector<std::shared_ptr<Item>>& out) const;
     int GetItemModelCount(const ItemModel* model) const;
@@ -59,7 +66,10 @@ public:
     std::shared_ptr<Item> TryGetItem(const ItemModel* model) const;
 
 private:
+    std::shared_ptr<Item> NewStack(const ItemModel* model, int amount);
+
     std::vector<std::shared_ptr<Item>> m_items;
+    std::vector<std::shared_ptr<Item>> m_keptStacks;   // made by KeepStacks; free when only held here
 };
 
 // The character's inventory component: filled when its character is initialised.

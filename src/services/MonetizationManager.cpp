@@ -115,6 +115,7 @@ void MonetizationManager::OnStart()
     Engine::Ads::AdMediation::Local().Configure(Engine::Ads::AdMediation::WithOverrides(data->ToSettings()));
     m_attributionPlatformName = data->m_AttributionPlatformName;
     m_interstitialUnitId = Keys::InterstitialUnitId();
+    m_placement = "version " + std::string(Engine::Device::Version());
     m_rewardedUnitId = Keys::RewardedUnitId();
 
     AttributionConnect();
@@ -252,9 +253,8 @@ Engine::Routine MonetizationManager::ShowInterstitialWithDelay()
     co_await Engine::EndOfFrame{};
     if (Mediation().IsInterstitialReady(m_interstitialUnitId)) {
         Engine::Log::Info("InterstitialReady");
-        const std::string placement = "version " + std::string(Engine::Device::Version());
-        EventHandler::Execute(AdEvents::OnInterstitialShown, placement);
-        Mediation().ShowInterstitial(m_interstitialUnitId, placement);
+        EventHandler::Execute(AdEvents::OnInterstitialShown, m_placement);
+        Mediation().ShowInterstitial(m_interstitialUnitId, m_placement);
     } else {
         EventHandler::Execute(AdEvents::OnInterstitialNotReady);
     }

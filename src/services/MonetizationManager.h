@@ -111,6 +111,7 @@ private:
 
     std::string attributionUserId;
     std::string m_interstitialUnitId;
+    std::string m_placement;   // what every interstitial is shown for: "version " and the build's
     std::string m_rewardedUnitId;
     std::string m_attributionPlatformName;
     int retryAttemptInterstitial = 0;

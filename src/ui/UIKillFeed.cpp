@@ -40,6 +40,10 @@ void UIKillFeed::OnStart()
 {
     while (RowCount() < m_KeptRows && CloneInto<UIKillFeedItem>(m_ItemTemplate, m_kept.Get(), "UIKillFeed")) {
     }
+    // The rows move to the content as they are shown.
+    if (Engine::Transform* content = m_Content.Get()) {
+        content->ReserveChildren(static_cast<std::size_t>(content->GetChildCount() + std::max(m_KeptRows, 0)));
+    }
 }
 
 int UIKillFeed::RowCount() const

@@ -90,6 +90,11 @@ void UIWeaponSelect::OnRoundPrepare()
                 }
             }
         }
+        // So are the stacks the choice puts in the inventory: each put-away weapon keeps the
+        // stack it last held, and one more is free for the new choice.
+        if (auto* inventory = player->GetSceneObject().GetComponent<Controller::Items::CharacterInventory>()) {
+            inventory->KeepStacks(GameWeapons().size() + 1);
+        }
     }
     GetSceneObject().SetActive(true);
     Engine::StartRoutine(*this, AutomaticSelectRoutine());

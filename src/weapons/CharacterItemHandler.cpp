@@ -86,6 +86,15 @@ void CharacterItemHandler::PrepareInventory()
             }
         }
     }
+    // A slot of either view holds its item and, for a moment in a reload, the other hand's clip.
+    for (const SlotMap* slots : {&m_firstPersonSlots, &m_thirdPersonSlots}) {
+        for (const auto& [id, ref] : *slots) {
+            if (ItemSlot* slot = ref.Get()) {
+                Engine::Transform& t = slot->GetTransform();
+                t.ReserveChildren(static_cast<std::size_t>(t.GetChildCount()) + 2);
+            }
+        }
+    }
 }
 
 void CharacterItemHandler::OnDestroy()

@@ -260,6 +260,10 @@ void Reload::OnAbilityStopped()
 
 void Reload::OnAwake()
 {
+    // A character's first reload comes in the middle of a round: its lists are made here.
+    m_reloadComplete.Reserve(1);
+    m_items.reserve(ReloadRoom);
+    m_again.reserve(ReloadRoom);
     if (Engine::SceneObject* character = CharacterObject()) {
         m_tryReload.Add(*character, ItemEvents::OnItemTryReload, Corekit::Bind<&Reload::OnItemTryReload>(this));
     }

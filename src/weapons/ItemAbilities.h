@@ -111,6 +111,7 @@ private:
     void CollectReloadableItems();
     void CancelTimer();
 
+    static constexpr std::size_t ReloadRoom = 2;   // items reloading at once, one per hand
     std::vector<Entry> m_items;
     std::vector<Entry> m_again;   // OnItemReloadComplete's scratch: the items that reload again
     Corekit::ScheduledEvent m_timer;

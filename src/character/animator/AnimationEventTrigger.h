@@ -40,8 +40,13 @@ public:
     // What runs on completion.
     Engine::Listeners<> OnEvent;
 
-    // Its one event subscription is reserved here, with the item's clone, not on the first equip.
-    AnimationEventTrigger() { m_subscription.Reserve(1); }
+    // Its one event subscription and its item's completion listener are reserved here, with the
+    // item's clone, not on the first equip.
+    AnimationEventTrigger()
+    {
+        m_subscription.Reserve(1);
+        OnEvent.Reserve(1);
+    }
     ~AnimationEventTrigger() override;
     AnimationEventTrigger(const AnimationEventTrigger&) = delete;
     AnimationEventTrigger& operator=(const AnimationEventTrigger&) = delete;

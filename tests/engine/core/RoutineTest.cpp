@@ -1,8 +1,11 @@
 #include "engine/core/World.h"
+#include "engine/diagnostics/AllocCounter.h"
 #include "engine/platform/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -51,6 +54,16 @@ Routine Forever(bool* destroyed)
 {
     Guard g{destroyed};
     for (;;) co_await NextFrame();
+}
+
+// Fills its locals with its mark, waits a frame, and counts the bytes that no longer carry it.
+template <std::size_t Bytes>
+Routine Marked(unsigned char mark, int* spoiled)
+{
+    std::array<unsigned char, Bytes> locals;
+    locals.fill(mark);
+    co_await NextFrame();
+    *spoiled += static_cast<int>(std::ranges::count_if(locals, [mark](unsigned char b) { return b != mark; }));
 }
 
 } // namespace
@@ -217,6 +230,29 @@ TEST(Routines, StartingOnAnInactiveHostIsRefused)
     EXPECT_FALSE(r.IsRunning());
     EXPECT_FALSE(destroyed);   // its body never began
     EXPECT_TRUE(log.Contains("component 'H' is inactive"));
+}
+
+// Ended frames are kept by size for the next routines: frames of every size live side by side
+// without overlapping, and a second wave of the same routines allocates nothing.
+TEST(Routines, EndedFramesAreReusedWithoutSharingMemory)
+{
+    World world;
+    Host& h = world.CreateObject("H").AddComponent<Host>();
+    int spoiled = 0;
+    auto wave = [&](unsigned char first) {
+        StartRoutine(h, Marked<8>(first, &spoiled));
+        StartRoutine(h, Marked<8>(first + 1, &spoiled));      // two of one size at once
+        StartRoutine(h, Marked<200>(first + 2, &spoiled));
+        StartRoutine(h, Marked<3000>(first + 3, &spoiled));
+        StartRoutine(h, Marked<6000>(first + 4, &spoiled));   // past the kept sizes
+        world.Step(Frame);
+    };
+    wave(1);
+    const std::uint64_t before = AllocCounter::Count();
+    wave(11);
+    const std::uint64_t allocated = AllocCounter::Count() - before;
+    EXPECT_EQ(spoiled, 0);
+    EXPECT_LE(allocated, 1u);   // only the frame too large to keep
 }
 
 TEST(FrameLoop, FixedStepsFromTheAccumulatorAndTheDeltaCap)

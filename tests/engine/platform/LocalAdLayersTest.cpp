@@ -4,6 +4,7 @@
 #include "engine/platform/AdRevenue.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/platform/Device.h"
+#include "engine/diagnostics/AllocCounter.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -123,14 +124,70 @@ TEST(LocalAdMediation, AShowGoesToTheSurfacePaysAndReportsHiddenWhenClosed)
     EXPECT_EQ(s.log.back(), "hidden");
 }
 
+// Interstitials between rounds: after the first, a load, show, payment and close allocate
+// nothing, in the mediation or in the revenue log, and the handlers see the shown ad's unit.
+TEST(LocalAdMediation, AdsAfterTheFirstAllocateNothing)
+{
+    Engine::Testing::TempDir dir;
+    Engine::DataDirectory::SetOverride(dir.Path());
+    Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
+    LocalAdMediation ads({.initializeSeconds = 0.0, .loadSeconds = 1.0, .failRate = 0.0, .seed = 3});
+    LocalAdRevenue revenue;
+    revenue.Initialize("123456", "key");
+    RecordingSurface surface;
+    ads.SetSurface(&surface);
+    const std::string unit = "interstitial-unit-of-the-build";
+    int loaded = 0, hidden = 0, paid = 0;
+    AdHandlers h;
+    h.loaded = [&](const std::string& u) { loaded += u == unit; };
+    h.hidden = [&](const std::string& u) { hidden += u == unit; };
+    h.revenuePaid = [&](const std::string& u, const ImpressionInfo& i) {
+        paid += u == unit && i.adUnitId == unit;
+        revenue.Track({"Attribution", "user_id", i});
+    };
+    ads.SetInterstitialHandlers(std::move(h));
+    ads.SetSdkKey("key");
+    ads.InitializeSdk();
+    ads.DispatchCallbacks(0.0);
+
+    const std::string placement = "version 1.0.0 of the build";
+    double now = 0.0;
+    auto cycle = [&] {
+        ads.LoadInterstitial(unit);
+        ads.DispatchCallbacks(now += 1.0);
+        ads.ShowInterstitial(unit, placement);
+        ads.DispatchCallbacks(now);
+        surface.closed();
+        surface.closed = nullptr;
+        ads.DispatchCallbacks(now);
+    };
+    cycle();
+    const std::uint64_t before = AllocCounter::Count();
+    cycle();
+    cycle();
+    EXPECT_EQ(AllocCounter::Count() - before, 0u);
+    EXPECT_EQ(loaded, 3);
+    EXPECT_EQ(paid, 3);
+    EXPECT_EQ(hidden, 3);
+    EXPECT_EQ(surface.shown.placement, placement);
+
+    Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::None);
+    Engine::DataDirectory::SetOverride("");
+    std::ifstream in(dir.Path() + "/" + LocalAdRevenue::FileName);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) lines += nlohmann::json::parse(line)["unit"] == unit;
+    EXPECT_EQ(lines, 3);
+}
+
 TEST(LocalAdRevenue, AppendsOneJsonLinePerRecordToTheDataDirectory)
 {
     Engine::Testing::TempDir dir;
     Engine::DataDirectory::SetOverride(dir.Path());
     LocalAdRevenue revenue;
-    RevenueRecord record{"Attribution", "user_id", {}};
-    record.impression.placement = "version \"1\"\n";
-    record.impression.revenueUsd = 0.0125;
+    ImpressionInfo impression;
+    impression.placement = "version \"1\"\n";
+    impression.revenueUsd = 0.0125;
+    const RevenueRecord record{"Attribution", "user_id", impression};
     revenue.Track(record);   // before Initialize: dropped
     revenue.Initialize("123456", "key");
     revenue.Track(record);

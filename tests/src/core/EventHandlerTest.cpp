@@ -2,6 +2,7 @@
 
 #include "src/core/EventHandler.h"
 #include "engine/core/Reflected.h"
+#include "engine/diagnostics/AllocCounter.h"
 
 #include <functional>
 #include <stdexcept>
@@ -171,6 +172,20 @@ TEST_F(CoreEventBus, NamesAndScopesThatEmptiedAreReusedWithoutTheirOldListeners)
     EXPECT_EQ(journal, (std::vector<std::string>{"fresh", "fresh"}));
     EXPECT_EQ(EventHandler::ListenerCount(y, "OnCharacterRevive"), 1u);
     EXPECT_EQ(EventHandler::ListenerCount("OnRoundStarted"), 1u);
+}
+
+TEST_F(CoreEventBus, AnEntryThatEmptiedTakesALongerNameWithoutAllocating)
+{
+    // Items put away and equipped again every round move entries between names of any length.
+    Engine::SceneObject& x = world.CreateObject("X");
+    Probe probe = MakeProbe("p");
+    EventHandler::Subscribe(x, "OnUse", probe.Callback());
+    EventHandler::Unsubscribe(x, "OnUse", probe.Callback());
+
+    const std::uint64_t before = AllocCounter::Count();
+    EventHandler::Subscribe(x, "OnAnimatorItemReloadDetachClip", probe.Callback());
+    EventHandler::Unsubscribe(x, "OnAnimatorItemReloadDetachClip", probe.Callback());
+    EXPECT_EQ(AllocCounter::Count() - before, 0u);
 }
 
 TEST_F(CoreEventBus, ListenersAreMatchedByExactDeclaredArgumentTypes)

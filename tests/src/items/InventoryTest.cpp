@@ -3,6 +3,8 @@
 #include "src/items/Inventory.h"
 #include "src/items/ItemSlot.h"
 
+#include "engine/diagnostics/AllocCounter.h"
+
 #include <limits>
 #include <memory>
 
@@ -194,4 +196,34 @@ TEST_F(InventoryTest, StartContentsAndBadAmountsLoseNothing)
     EXPECT_EQ(inventory->TryAddItem(ammo, most), most - 2 - 15 * 3);
     EXPECT_EQ(inventory->Items().size(), 20u);
     EXPECT_EQ(inventory->GetItemModelCount(ammo), 4 + 2 + 15 * 3);
+}
+
+TEST_F(InventoryTest, KeptStacksComeBackAsNewOnlyOnceNobodyHoldsThem)
+{
+    // A round's choice: clear, add one weapon. Someone else (a put-away weapon) keeps the stack
+    // of an earlier round; that one must stay as it was.
+    inventory->KeepStacks(2);
+    inventory->TryAddItem(rifle, 1);
+    const std::shared_ptr<Item> held = inventory->Items()[0];
+    held->ChangeCharged(7);
+    inventory->ClearItems();
+
+    const std::uint64_t before = AllocCounter::Count();
+    inventory->TryAddItem(grenade, 2);
+    const Item* second = inventory->Items()[0].get();
+    inventory->ClearItems();
+    inventory->TryAddItem(ammo, 3);   // the grenade's stack is free again
+    EXPECT_EQ(AllocCounter::Count() - before, 0u);
+
+    EXPECT_NE(second, held.get());
+    EXPECT_EQ(inventory->Items()[0].get(), second);
+    EXPECT_EQ(held->Model(), rifle);
+    EXPECT_EQ(held->Charged(), 7);
+    const Item& reused = *inventory->Items()[0];
+    EXPECT_EQ(reused.Model(), ammo);
+    EXPECT_EQ(reused.Amount(), 3);
+    EXPECT_EQ(reused.Charged(), 0);
+    EXPECT_EQ(reused.Inventory(), inventory);
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(removed, 2);
 }
