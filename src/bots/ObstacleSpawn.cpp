@@ -69,6 +69,7 @@ float PatrolObstacle::Sidestep(const Engine::SceneObject& character, const Vec3&
 void ObstacleSpawn::OnCreate()
 {
     m_spawnTime = std::numeric_limits<double>::max();
+    m_instances.resize(m_ObstacleTemplates.size());   // at load, not at a bot's first spawn in play
     SetEnabled(false);
 }
 
@@ -103,7 +104,7 @@ void ObstacleSpawn::SpawnObstacle()
         return;
     }
     const auto index = static_cast<std::size_t>(Corekit::Random::RangeInt(0, static_cast<int>(m_ObstacleTemplates.size())));
-    m_instances.resize(m_ObstacleTemplates.size());
+    m_instances.resize(m_ObstacleTemplates.size());   // made at load; a no-op unless the templates changed
     const Engine::Transform& self = GetTransform();
     const Engine::Vec3 at = self.TransformPoint(m_SpawnOffset);
     Engine::SceneObject* obstacle = m_instances[index].Get();
