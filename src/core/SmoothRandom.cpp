@@ -64,20 +64,23 @@ int Draw(Corekit::RandomGenerator& random) { return random.RangeInt(0, Perlin::B
 constexpr std::array<float, 3> RowY{15.73f, 63.94f, 0.2f};
 constexpr float RowOffset = 0.58f;
 
-// Vectors of recent noise times, keyed by the time's bits: the earlier half of a centred vector
-// is asked about a second (some sixty frames) after the same time was the later half.
+// Vectors of recent noise times, a direct-mapped table keyed by the time's bits: the earlier half
+// of a centred vector is asked about a second (sixty frames, 120 lookups) after the same time was
+// the later half.
 struct RecentVector {
     std::uint32_t timeBits = 0;
     bool filled = false;
     Engine::Vec3 vector{0.0f};
 };
-constexpr std::size_t RecentCount = 96;
+constexpr std::size_t RecentCount = 2048;
+
+std::size_t RecentSlot(std::uint32_t timeBits) { return (timeBits * 2654435761u) >> 21; }
+static_assert(RecentCount == std::size_t{1} << (32 - 21));
 
 struct Shared {
     std::unique_ptr<FractalNoise> noise;
     std::array<std::array<Perlin::Axis, FractalNoise::MaxOctaveCount>, RowY.size()> rows{};
     std::array<RecentVector, RecentCount> recent{};
-    std::size_t nextRecent = 0;
     Engine::Vec3 result1{0.0f};
     Engine::Vec3 result2{0.0f};
 };
@@ -270,17 +273,15 @@ Engine::Vec3 SmoothRandom::VectorAt(float t)
     const FractalNoise& n = Noise();
     Shared& s = S();
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(t);
-    for (const RecentVector& recent : s.recent) {
-        if (recent.filled && recent.timeBits == bits) {
-            return recent.vector;
-        }
+    RecentVector& recent = s.recent[RecentSlot(bits)];
+    if (recent.filled && recent.timeBits == bits) {
+        return recent.vector;
     }
     std::array<Perlin::Axis, FractalNoise::MaxOctaveCount> xs;
     n.PlaceOctaves(t, xs);
     const Engine::Vec3 vector{n.HybridMultifractal(xs, s.rows[0], RowOffset), n.HybridMultifractal(xs, s.rows[1], RowOffset),
                               n.HybridMultifractal(xs, s.rows[2], RowOffset)};
-    s.recent[s.nextRecent] = {bits, true, vector};
-    s.nextRecent = (s.nextRecent + 1) % RecentCount;
+    recent = {bits, true, vector};
     return vector;
 }
 

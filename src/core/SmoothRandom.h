@@ -88,9 +88,9 @@ struct SmoothRandom {
     static Engine::Vec3 GetVector3Centered(float speed);
     // The shared noise (H 1.27, lacunarity 2.04, octaves 8.36), made on first use.
     static const FractalNoise& Noise();
-    // The vector of one noise time t (a pure function of t). The vectors of the last few dozen times are
-    // kept, so the earlier half of GetVector3Centered, asked a second after the later half of a past
-    // frame at the same t, is read back rather than worked out again.
+    // The vector of one noise time t (a pure function of t). Vectors of recent times are kept, so
+    // the earlier half of GetVector3Centered, asked a second after a past frame's later half at the
+    // same t, is read back rather than worked out again.
     static Engine::Vec3 VectorAt(float t);
     // The last vectors computed (at t, and at the earlier time of GetVector3Centered).
     static Engine::Vec3 LastResult1();
