@@ -44,10 +44,12 @@ Mat4 Camera::GetProjectionMatrix(float aspect) const
     return glm::perspectiveLH_NO(fov, aspect > 0.0f ? aspect : 1.0f, nearPlane, farPlane);
 }
 
-Vec3 Camera::WorldToViewportPoint(const Vec3& world) const
+Vec3 Camera::WorldToViewportPoint(const Vec3& world) const { return GetViewportProjection()(world); }
+
+Vec3 Camera::ViewportProjection::operator()(const Vec3& world) const
 {
-    const Vec4 view = GetViewMatrix() * Vec4(world, 1.0f);
-    const Vec4 clip = GetProjectionMatrix(GetAspect()) * view;
+    const Vec4 view = this->view * Vec4(world, 1.0f);
+    const Vec4 clip = projection * view;
     if (std::abs(clip.w) < 1e-8f) {
         return Vec3(0.5f, 0.5f, view.z);
     }

@@ -50,6 +50,13 @@ public:
     // z of the result: distance in front of the camera (negative behind it).
     Vec3 WorldToScreenPoint(const Vec3& world) const;
     Vec3 WorldToViewportPoint(const Vec3& world) const;   // 0..1 across the screen
+    // WorldToViewportPoint for many points of one frame: the camera's matrices are built once.
+    struct ViewportProjection {
+        Mat4 view;
+        Mat4 projection;
+        Vec3 operator()(const Vec3& world) const;
+    };
+    ViewportProjection GetViewportProjection() const { return {GetViewMatrix(), GetProjectionMatrix(GetAspect())}; }
     ViewRay ScreenPointToRay(const Vec2& pixel) const;
     ViewRay ViewportPointToRay(const Vec2& viewport) const;
 

@@ -4,6 +4,7 @@
 #include "src/core/Random.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Controller::Utils {
@@ -59,8 +60,27 @@ float Lerp(float t, float a, float b) { return a + t * (b - a); }
 
 int Draw(Corekit::RandomGenerator& random) { return random.RangeInt(0, Perlin::B + Perlin::B) - Perlin::B; }
 
+// The shake's three rows of noise: y never changes, so its octaves are placed once.
+constexpr std::array<float, 3> RowY{15.73f, 63.94f, 0.2f};
+constexpr float RowOffset = 0.58f;
+
+// Vectors of recent noise times, a direct-mapped table keyed by the time's bits: the earlier half
+// of a centred vector is asked about a second (sixty frames, 120 lookups) after the same time was
+// the later half.
+struct RecentVector {
+    std::uint32_t timeBits = 0;
+    bool filled = false;
+    Engine::Vec3 vector{0.0f};
+};
+constexpr std::size_t RecentCount = 2048;
+
+std::size_t RecentSlot(std::uint32_t timeBits) { return (timeBits * 2654435761u) >> 21; }
+static_assert(RecentCount == std::size_t{1} << (32 - 21));
+
 struct Shared {
     std::unique_ptr<FractalNoise> noise;
+    std::array<std::array<Perlin::Axis, FractalNoise::MaxOctaveCount>, RowY.size()> rows{};
+    std::array<RecentVector, RecentCount> recent{};
     Engine::Vec3 result1{0.0f};
     Engine::Vec3 result2{0.0f};
 };
@@ -75,13 +95,6 @@ float GameTime()
 {
     Engine::World* world = Engine::World::TryCurrent();
     return world ? static_cast<float>(world->GetTime().time) : 0.0f;
-}
-
-Engine::Vec3 VectorAt(float t)
-{
-    const FractalNoise& n = SmoothRandom::Noise();
-    return {n.HybridMultifractal(t, 15.73f, 0.58f), n.HybridMultifractal(t, 63.94f, 0.58f),
-            n.HybridMultifractal(t, 0.2f, 0.58f)};
 }
 
 } // namespace
@@ -128,17 +141,26 @@ float Perlin::Noise(float x) const
     return Lerp(sx, u, v);
 }
 
-float Perlin::Noise(float x, float y) const
+Perlin::Axis Perlin::Place(float v)
 {
-    const Lattice lx = Setup(x);
-    const Lattice ly = Setup(y);
-    const auto [b00, b10, b01, b11] = HashCorners(m_p, lx, ly);
-    const float sx = SCurve(lx.r0);
-    const float sy = SCurve(ly.r0);
+    const Lattice l = Setup(v);
+    return {l.b0, l.b1, l.r0, l.r1, SCurve(l.r0)};
+}
+
+float Perlin::Noise(float x, float y) const { return Noise(Place(x), Place(y)); }
+
+float Perlin::Noise(const Axis& x, const Axis& y) const
+{
+    const int i = m_p[x.b0];
+    const int j = m_p[x.b1];
+    const int b00 = m_p[i + y.b0];
+    const int b10 = m_p[j + y.b0];
+    const int b01 = m_p[i + y.b1];
+    const int b11 = m_p[j + y.b1];
     auto at = [](const Engine::Vec2& g, float rx, float ry) { return g.x * rx + g.y * ry; };
-    const float a = Lerp(sx, at(m_g2[b00], lx.r0, ly.r0), at(m_g2[b10], lx.r1, ly.r0));
-    const float b = Lerp(sx, at(m_g2[b01], lx.r0, ly.r1), at(m_g2[b11], lx.r1, ly.r1));
-    return Lerp(sy, a, b);
+    const float a = Lerp(x.fade, at(m_g2[b00], x.r0, y.r0), at(m_g2[b10], x.r1, y.r0));
+    const float b = Lerp(x.fade, at(m_g2[b01], x.r0, y.r1), at(m_g2[b11], x.r1, y.r1));
+    return Lerp(y.fade, a, b);
 }
 
 float Perlin::Noise(float x, float y, float z) const
@@ -191,24 +213,44 @@ void FractalNoise::Init(float h, float lacunarity, float octaves)
     m_Exponent.assign(static_cast<std::size_t>(m_IntOctaves) + 1, std::pow(lacunarity, -h));
 }
 
+std::size_t FractalNoise::OctaveCount() const { return static_cast<std::size_t>(std::max(m_IntOctaves, 1)) + 1; }
+
+void FractalNoise::PlaceOctaves(float v, std::span<Perlin::Axis> out) const
+{
+    const std::size_t count = std::min(OctaveCount(), out.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = Perlin::Place(v);
+        v *= m_Lacunarity;
+    }
+}
+
 float FractalNoise::HybridMultifractal(float x, float y, float offset) const
 {
-    float result = (m_Noise->Noise(x, y) + offset) * m_Exponent[0];
+    std::array<Perlin::Axis, MaxOctaveCount> xs;
+    std::array<Perlin::Axis, MaxOctaveCount> ys;
+    PlaceOctaves(x, xs);
+    PlaceOctaves(y, ys);
+    return HybridMultifractal(xs, ys, offset);
+}
+
+float FractalNoise::HybridMultifractal(std::span<const Perlin::Axis> xs, std::span<const Perlin::Axis> ys,
+                                       float offset) const
+{
+    if (xs.size() < OctaveCount() || ys.size() < OctaveCount()) {
+        return 0.0f;
+    }
+    float result = (m_Noise->Noise(xs[0], ys[0]) + offset) * m_Exponent[0];
     float weight = result;
-    x *= m_Lacunarity;
-    y *= m_Lacunarity;
-    int i = 1;
-    for (; i < m_IntOctaves; ++i) {
+    std::size_t i = 1;
+    for (; i < static_cast<std::size_t>(m_IntOctaves); ++i) {
         weight = std::min(weight, 1.0f);
-        const float signal = (m_Noise->Noise(x, y) + offset) * m_Exponent[static_cast<std::size_t>(i)];
+        const float signal = (m_Noise->Noise(xs[i], ys[i]) + offset) * m_Exponent[i];
         result += weight * signal;
         weight *= signal;
-        x *= m_Lacunarity;
-        y *= m_Lacunarity;
     }
     // With fewer than one whole octave the table has a single entry (all entries are equal).
-    const std::size_t last = std::min(static_cast<std::size_t>(i), m_Exponent.size() - 1);
-    result += (m_Octaves - static_cast<float>(m_IntOctaves)) * m_Noise->Noise(x, y) * m_Exponent[last];
+    const std::size_t last = std::min(i, m_Exponent.size() - 1);
+    result += (m_Octaves - static_cast<float>(m_IntOctaves)) * m_Noise->Noise(xs[i], ys[i]) * m_Exponent[last];
     return result;
 }
 
@@ -219,8 +261,28 @@ const FractalNoise& SmoothRandom::Noise()
     Shared& s = S();
     if (!s.noise) {
         s.noise = std::make_unique<FractalNoise>(1.27f, 2.04f, 8.36f);
+        for (std::size_t r = 0; r < RowY.size(); ++r) {
+            s.noise->PlaceOctaves(RowY[r], s.rows[r]);
+        }
     }
     return *s.noise;
+}
+
+Engine::Vec3 SmoothRandom::VectorAt(float t)
+{
+    const FractalNoise& n = Noise();
+    Shared& s = S();
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(t);
+    RecentVector& recent = s.recent[RecentSlot(bits)];
+    if (recent.filled && recent.timeBits == bits) {
+        return recent.vector;
+    }
+    std::array<Perlin::Axis, FractalNoise::MaxOctaveCount> xs;
+    n.PlaceOctaves(t, xs);
+    const Engine::Vec3 vector{n.HybridMultifractal(xs, s.rows[0], RowOffset), n.HybridMultifractal(xs, s.rows[1], RowOffset),
+                              n.HybridMultifractal(xs, s.rows[2], RowOffset)};
+    recent = {bits, true, vector};
+    return vector;
 }
 
 Engine::Vec3 SmoothRandom::GetVector3(float speed)

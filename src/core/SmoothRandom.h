@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Controller::Utils {
@@ -25,8 +26,20 @@ public:
     Perlin();
     explicit Perlin(std::uint64_t seed);
 
+    // One coordinate's place in the lattice (its cell, the offsets from the cell's corners and the
+    // fade between them): worked out once, it serves every lookup at that coordinate.
+    struct Axis {
+        int b0 = 0;
+        int b1 = 0;
+        float r0 = 0.0f;
+        float r1 = 0.0f;
+        float fade = 0.0f;
+    };
+    static Axis Place(float v);
+
     float Noise(float x) const;
     float Noise(float x, float y) const;
+    float Noise(const Axis& x, const Axis& y) const;
     float Noise(float x, float y, float z) const;
 
 private:
@@ -45,6 +58,15 @@ public:
     FractalNoise(float h, float lacunarity, float octaves, const Perlin& noise);
 
     float HybridMultifractal(float x, float y, float offset) const;
+
+    // The octaves of one coordinate: x (or y) and its multiples by the lacunarity, one per noise
+    // lookup of HybridMultifractal (OctaveCount of them, at most MaxOctaveCount).
+    static constexpr std::size_t MaxOctaveCount = 65;
+    std::size_t OctaveCount() const;
+    void PlaceOctaves(float v, std::span<Perlin::Axis> out) const;
+    // HybridMultifractal from both coordinates' placed octaves, so a caller evaluating many points
+    // that share an x or a y places it once. The same value as HybridMultifractal(x, y, offset).
+    float HybridMultifractal(std::span<const Perlin::Axis> xs, std::span<const Perlin::Axis> ys, float offset) const;
 
     const Perlin& Noise() const { return *m_Noise; }
 
@@ -66,6 +88,10 @@ struct SmoothRandom {
     static Engine::Vec3 GetVector3Centered(float speed);
     // The shared noise (H 1.27, lacunarity 2.04, octaves 8.36), made on first use.
     static const FractalNoise& Noise();
+    // The vector of one noise time t (a pure function of t). Vectors of recent times are kept, so
+    // the earlier half of GetVector3Centered, asked a second after a past frame's later half at the
+    // same t, is read back rather than worked out again.
+    static Engine::Vec3 VectorAt(float t);
     // The last vectors computed (at t, and at the earlier time of GetVector3Centered).
     static Engine::Vec3 LastResult1();
     static Engine::Vec3 LastResult2();

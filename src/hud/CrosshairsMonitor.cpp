@@ -75,15 +75,13 @@ const Game::RoundCharacter* CrosshairsMonitor::RoundCharacterOf(const Engine::Ph
     return m_lastRoundCharacter.Get();
 }
 
-Engine::Transform* CrosshairsMonitor::FindTarget()
+const Engine::RaycastHit* CrosshairsMonitor::NearestHit(const Engine::Vec3& origin, const Engine::Vec3& direction,
+                                                        float distance, bool& complete)
 {
-    const Controller::Camera::CameraController* camera = m_camera.Get();
-    if (!camera || !Character()) {
-        return nullptr;
-    }
-    const Engine::Vec3 direction = Engine::Math::Normalized(camera->GetLookDirection());
-    const int count = Engine::Physics::RaycastNonAlloc(camera->GetLookPosition(), direction, m_hits, camera->LookDistance(),
-                                                       m_RaycastLayerMask, Engine::QueryTriggers::Ignore);
+    const int count = Engine::Physics::RaycastNonAlloc(origin, direction, m_hits, distance, m_RaycastLayerMask,
+                                                       Engine::QueryTriggers::Ignore);
+    // A full buffer may have left out a nearer hit.
+    complete = count < static_cast<int>(m_hits.size());
     // The nearest hit that is not the player's own body decides.
     const Engine::RaycastHit* nearest = nullptr;
     for (int i = 0; i < count; ++i) {
@@ -91,6 +89,33 @@ Engine::Transform* CrosshairsMonitor::FindTarget()
         if (!IsOwnCollider(hit) && (!nearest || hit.distance < nearest->distance)) {
             nearest = &hit;
         }
+    }
+    return nearest;
+}
+
+Engine::Transform* CrosshairsMonitor::FindTarget()
+{
+    const Controller::Camera::CameraController* camera = m_camera.Get();
+    if (!camera || !Character()) {
+        return nullptr;
+    }
+    const Engine::Vec3 origin = camera->GetLookPosition();
+    const Engine::Vec3 direction = Engine::Math::Normalized(camera->GetLookDirection());
+    const float distance = camera->LookDistance();
+    // The line of sight nearly always ends within a few metres (a wall, a teammate): a short ray
+    // answers then, walking far less of the broadphase. Its nearest hit is the whole ray's nearest
+    // unless its buffer filled; with nothing but the player's own colliders in it, the whole
+    // length is cast.
+    bool complete = false;
+    const Engine::RaycastHit* nearest = nullptr;
+    if (distance > NearSightDistance) {
+        nearest = NearestHit(origin, direction, NearSightDistance, complete);
+        if (!complete) {
+            nearest = nullptr;
+        }
+    }
+    if (!nearest) {
+        nearest = NearestHit(origin, direction, distance, complete);
     }
     return nearest && IsTarget(*nearest) ? nearest->transform : nullptr;
 }

@@ -56,6 +56,13 @@ public:
 private:
     bool IsOwnCollider(const Engine::RaycastHit& hit) const;
     Engine::Transform* FindTarget();
+    // The nearest hit along the ray that is not the player's own; complete is false when the hit
+    // buffer filled (a nearer hit may be missing).
+    const Engine::RaycastHit* NearestHit(const Engine::Vec3& origin, const Engine::Vec3& direction, float distance,
+                                         bool& complete);
+
+    // How far the first, short line-of-sight ray reaches (metres).
+    static constexpr float NearSightDistance = 8.0f;
 
     // The round character of the body last under the crosshair: the line of sight rests on
     // one body for many frames, and finding the component is a walk of the body's components.

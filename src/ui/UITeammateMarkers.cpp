@@ -49,13 +49,14 @@ void UITeammateMarkers::OnLateUpdate()
     const Game::TeamManager* teams = team && camera ? Game::TeamManager::Instance() : nullptr;
     const auto* members = teams ? teams->GetTeamCharacters(team) : nullptr;
     if (members) {
+        const Engine::Camera::ViewportProjection toViewport = camera->GetViewportProjection();
         for (const Engine::Ref<Game::RoundCharacter>& member : *members) {
             const Controller::Character::BaseCharacter* character = member ? member->Character() : nullptr;
             if (!character || character == player || shown >= static_cast<int>(m_markers.size())) continue;
             const Controller::Character::CharacterHealth* health = character->Health();
             if (!health || !health->IsAlive()) continue;
             const Engine::Vec3 head = character->GetTransform().GetPosition() + Engine::Vec3{0.0f, m_HeadHeight, 0.0f};
-            const Engine::Vec3 view = camera->WorldToViewportPoint(head);
+            const Engine::Vec3 view = toViewport(head);
             if (view.z <= 0.0f || view.x < 0.0f || view.x > 1.0f || view.y < 0.0f || view.y > 1.0f) continue;
             Engine::Image* marker = m_markers[static_cast<std::size_t>(shown)].Get();
             if (!marker) continue;

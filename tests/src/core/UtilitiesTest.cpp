@@ -333,6 +333,30 @@ TEST(CoreSmoothRandom, TheCentredVectorIsTheDifferenceOfTwoTimes)
     EXPECT_FLOAT_EQ(SmoothRandom::GetVector3(3.0f).y, SmoothRandom::Noise().HybridMultifractal(t, 63.94f, 0.58f));
 }
 
+TEST(CoreSmoothRandom, VectorsOfRecentTimesAreTheOnesWorkedOut)
+{
+    // Times asked twice within the recent list, times long evicted, and times differing in a bit.
+    const FractalNoise& noise = SmoothRandom::Noise();
+    auto fresh = [&](float t) {
+        return Vec3(noise.HybridMultifractal(t, 15.73f, 0.58f), noise.HybridMultifractal(t, 63.94f, 0.58f),
+                    noise.HybridMultifractal(t, 0.2f, 0.58f));
+    };
+    std::vector<float> times;
+    for (int i = 0; i < 300; ++i) {
+        times.push_back(static_cast<float>(i) * 0.0037f - 0.2f);
+        times.push_back(std::nextafter(times.back(), 1.0f));
+    }
+    times.push_back(0.0f);
+    times.push_back(-0.0f);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const float t = times[(i * 7 + static_cast<std::size_t>(pass) * 13) % times.size()];
+            ASSERT_EQ(SmoothRandom::VectorAt(t), fresh(t)) << t;
+            ASSERT_EQ(SmoothRandom::VectorAt(t), fresh(t)) << t;
+        }
+    }
+}
+
 TEST_F(CoreUtilities, LayersOneLevelDownAndGlobalScale)
 {
     Engine::World world;
