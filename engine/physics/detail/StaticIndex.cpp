@@ -24,26 +24,17 @@ bool InFixedTree(const btDbvtProxy& proxy) { return proxy.stage == btDbvtBroadph
 
 // The way from a tree's root to a leaf as the walks of Bullet's trees order it: they push both
 // children of a node and pop the second first, so a leaf under the second child comes first.
-// Read as a number, a smaller path is visited earlier (a leaf's path is no other leaf's prefix).
-// False when the tree is too deep for 63 bits.
+// Read as a number (the root's choice in the top bit), a smaller path is visited earlier; a
+// leaf's path is no other leaf's prefix. False when the tree is too deep for 64 bits.
 bool WalkPath(const btDbvtNode* leaf, std::uint64_t& path)
 {
+    path = 0;
     int depth = 0;
     for (const btDbvtNode* node = leaf; node->parent; node = node->parent) {
+        path = (path >> 1) | (node->parent->childs[0] == node ? std::uint64_t{1} << 63 : 0);
         ++depth;
     }
-    if (depth > 63) {
-        return false;
-    }
-    path = 0;
-    int level = depth;
-    for (const btDbvtNode* node = leaf; node->parent; node = node->parent) {
-        --level;
-        if (node->parent->childs[0] == node) {
-            path |= std::uint64_t{1} << (63 - level);
-        }
-    }
-    return true;
+    return depth <= 64;
 }
 
 // The same order for two leaves of any depth, by their lowest common ancestor.
@@ -201,15 +192,16 @@ void StaticIndex::Gather(std::uint32_t layers, const btVector3& low, const btVec
                 if (!meets(proxy->leaf->volume)) {
                     continue;
                 }
-                Found found{proxy, 0};
+                Found found{proxy, InFixedTree(*proxy), 0};
                 pathsFit = WalkPath(proxy->leaf, found.path) && pathsFit;
-                found.path = (found.path >> 1) | (InFixedTree(*proxy) ? std::uint64_t{1} << 63 : 0);
                 m_found.push_back(found);
             }
         }
     }
     if (pathsFit) {
-        std::sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
+        // The moving tree is walked before the fixed one.
+        std::sort(m_found.begin(), m_found.end(),
+                  [](const Found& a, const Found& b) { return a.fixed != b.fixed ? b.fixed : a.path < b.path; });
     } else {
         std::sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) { return WalkedBefore(a.proxy, b.proxy); });
     }

@@ -37,7 +37,8 @@ public:
 private:
     struct Found {
         btDbvtProxy* proxy = nullptr;
-        std::uint64_t path = 0;   // the tree and the way down it: smaller is walked earlier
+        bool fixed = false;       // in Bullet's fixed tree
+        std::uint64_t path = 0;   // the way down the tree: smaller is walked earlier
     };
 
     void Rebuild(const btCollisionWorld& world);
