@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/StaticIndex.h"
 
 #include <benchmark/benchmark.h>
 
@@ -199,5 +200,62 @@ void BM_Physics_StepCharacters(benchmark::State& state)
     AllocCounter::Report(state, before);
 }
 BENCHMARK(BM_Physics_StepCharacters)->Arg(10);
+
+// A walking character's scenery queries in one step (the ground snap's sphere cast, the
+// penetration pass's overlap, a wall ray) among other characters' capsules and the resting
+// bones of the dead, which Bullet keeps in the tree of the scenery. index:0 walks Bullet's
+// broadphase, index:1 asks the static index.
+void BM_Physics_SceneryQueries(benchmark::State& state)
+{
+    constexpr int Scenery = 0;
+    constexpr int Characters = 8;
+    constexpr int Ragdolls = 21;
+    World world;
+    PhysicsWorld physics(world);
+    Lcg rng;
+    SceneObject& ground = world.CreateObject("Ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+    for (int i = 0; i < 60; ++i) {
+        SceneObject& box = world.CreateObject("Box");
+        const Vec3 size(rng.Range(1, 4), rng.Range(1, 3), rng.Range(1, 4));
+        box.GetTransform().SetPosition({rng.Range(-18, 18), size.y * 0.5f, rng.Range(-18, 18)});
+        box.AddComponent<BoxCollider>().SetSize(size);
+    }
+    for (int i = 0; i < 120; ++i) {   // ten characters' capsules and bones
+        SceneObject& part = world.CreateObject("Part");
+        part.SetLayer(i % 12 == 0 ? Characters : Ragdolls);
+        part.GetTransform().SetPosition({rng.Range(-18, 18), rng.Range(0.1f, 1.8f), rng.Range(-18, 18)});
+        part.AddComponent<PhysicsBody>().SetKinematic(true);
+        part.AddComponent<CapsuleCollider>().SetRadius(0.15f);
+    }
+    PhysicsDetail::StaticIndex::SetEnabled(state.range(0) != 0);
+    for (int i = 0; i < 5; ++i) {
+        physics.PhysicsStep(world, 0.02f);
+    }
+    std::vector<Vec3> spots;
+    for (int i = 0; i < 256; ++i) {
+        spots.push_back({rng.Range(-18, 18), 0.35f, rng.Range(-18, 18)});
+    }
+    std::array<Collider*, 8> found{};
+    const std::uint32_t mask = LayerMask::Of(Scenery);
+    std::size_t i = 0;
+    std::int64_t hits = 0;
+    RaycastHit first;
+    physics.SphereCast(spots[0], 0.3f, {0, -1, 0}, first, 0.3f, mask, QueryTriggers::Ignore);   // builds the index
+    const auto before = AllocCounter::Count();
+    for (auto _ : state) {
+        const Vec3& at = spots[i++ & 255];
+        RaycastHit hit;
+        hits += physics.SphereCast(at, 0.3f, {0, -1, 0}, hit, 0.3f, mask, QueryTriggers::Ignore) ? 1 : 0;
+        hits += physics.OverlapSphereNonAlloc(at + Vec3(0, 0.6f, 0), 1.0f, found, mask, QueryTriggers::Ignore);
+        hits += physics.Raycast(at + Vec3(0, 0.5f, 0), {1, 0, 0}, hit, 0.8f, mask, QueryTriggers::Ignore) ? 1 : 0;
+        benchmark::DoNotOptimize(hit);
+    }
+    AllocCounter::Report(state, before);
+    PhysicsDetail::StaticIndex::SetEnabled(true);
+    state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Physics_SceneryQueries)->ArgName("index")->Arg(0)->Arg(1);
 
 } // namespace

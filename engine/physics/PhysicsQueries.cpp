@@ -308,6 +308,17 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback, BoxCont
 
 } // namespace
 
+// The static index stands in for the broadphase when nothing on the query's layers can move.
+static ProxySource SourceFor(Backend& be, std::uint32_t layers)
+{
+    ProxySource source{be.broadphase};
+    if (be.statics.Answers(be.world, layers, be.Revision(layers), Backend::Clock().load(std::memory_order_relaxed))) {
+        source.statics = &be.statics;
+        source.layers = layers;
+    }
+    return source;
+}
+
 // The longest useful ray: past the farthest corner of everything there is. Keeps "infinite"
 // rays finite so that hit fractions stay precise.
 static float ClampLength(Backend& be, const Vec3& origin, float maxDistance)
@@ -340,7 +351,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const QueryFilter filter{layerMask, HitsTriggers(triggers)};
     ClosestRay sink;
     RayWalker walker(from, to, filter, sink);
-    ForEachProxy(be.broadphase, from, to, btVector3(0, 0, 0), btVector3(0, 0, 0), walker);
+    SourceFor(be, layerMask).ForEach(from, to, btVector3(0, 0, 0), btVector3(0, 0, 0), walker);
     if (!sink.best) {
         return false;
     }
@@ -364,7 +375,7 @@ int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std
     sink.from = ToBt(origin);
     sink.to = ToBt(origin + direction / dirLength * sink.length);
     RayWalker walker(sink.from, sink.to, filter, sink);
-    ForEachProxy(be.broadphase, sink.from, sink.to, btVector3(0, 0, 0), btVector3(0, 0, 0), walker);
+    SourceFor(be, layerMask).ForEach(sink.from, sink.to, btVector3(0, 0, 0), btVector3(0, 0, 0), walker);
     return sink.count;
 }
 
@@ -384,7 +395,7 @@ bool Sweep(Backend& be, const btConvexShape& shape, const btQuaternion& rotation
     const btTransform to(rotation, ToBt(start + dir * length));
     ClosestSweep callback;
     callback.filter = filter;
-    SweepTest(be.world, be.broadphase, shape, from, to, callback);
+    SweepTest(be.world, SourceFor(be, filter.mask), shape, from, to, callback);
     if (!callback.best) {
         return false;
     }
@@ -431,7 +442,7 @@ int PhysicsWorld::OverlapSphereNonAlloc(const Vec3& center, float radius, std::s
     callback.filter = {layerMask, HitsTriggers(triggers)};
     callback.query = &probe;
     callback.out = results;
-    SphereContactTest(m_backend->world, probe, callback, callback);
+    SphereContactTest(m_backend->world, SourceFor(*m_backend, layerMask), probe, callback, callback);
     return callback.count;
 }
 

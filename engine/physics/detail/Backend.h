@@ -11,6 +11,7 @@
 #include "engine/physics/Joints.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/detail/ContactTracker.h"
+#include "engine/physics/detail/StaticIndex.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -192,6 +193,7 @@ struct Backend {
     std::vector<ColliderProxy*> pendingAttach;
     std::vector<BodyProxy*> written;                  // scratch of the write-back pass
     ContactTracker contacts;
+    StaticIndex statics;   // answers the queries on layers of static objects only
 
     // What queries can see changes only through Touch: every add, remove, move or reshape of a
     // Bullet object stamps the object and its layers with the next tick of a clock.

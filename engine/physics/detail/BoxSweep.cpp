@@ -1,5 +1,7 @@
 #include "engine/physics/detail/BoxSweep.h"
 
+#include "engine/physics/detail/StaticIndex.h"
+
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <LinearMath/btTransformUtil.h>
 
@@ -485,7 +487,7 @@ bool DepthInBox(const SweepCore& core, const btBoxShape& box, const btTransform&
 void ForEachProxy(btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to, const btVector3& min,
                   const btVector3& max, btBroadphaseRayCallback& callback)
 {
-    if ((to - from).length2() > ShortPath * ShortPath) {
+    if (!IsShortPath(from, to)) {
         broadphase.rayTest(from, to, callback, min, max);
         return;
     }
@@ -499,7 +501,28 @@ void ForEachProxy(btDbvtBroadphase& broadphase, const btVector3& from, const btV
     }
 }
 
-void SweepTest(btCollisionWorld& world, btDbvtBroadphase& broadphase, const btConvexShape& shape, const btTransform& from,
+bool IsShortPath(const btVector3& from, const btVector3& to) { return (to - from).length2() <= ShortPath * ShortPath; }
+
+void ProxySource::ForEach(const btVector3& from, const btVector3& to, const btVector3& min, const btVector3& max,
+                          btBroadphaseRayCallback& callback) const
+{
+    if (statics) {
+        statics->ForEachProxy(layers, from, to, min, max, callback);
+    } else {
+        ForEachProxy(broadphase, from, to, min, max, callback);
+    }
+}
+
+void ProxySource::ForEachOverlap(const btVector3& min, const btVector3& max, btBroadphaseAabbCallback& callback) const
+{
+    if (statics) {
+        statics->ForEachOverlap(layers, min, max, callback);
+    } else {
+        broadphase.aabbTest(min, max, callback);
+    }
+}
+
+void SweepTest(btCollisionWorld& world, const ProxySource& source, const btConvexShape& shape, const btTransform& from,
                const btTransform& to, btCollisionWorld::ConvexResultCallback& callback)
 {
     SweepCore core;
@@ -526,17 +549,17 @@ void SweepTest(btCollisionWorld& world, btDbvtBroadphase& broadphase, const btCo
     btVector3 max;
     shape.calculateTemporalAabb(rotation, btVector3(0, 0, 0), angular, 1, min, max);
     SweepWalker walker(shape, core, from, to, callback);
-    ForEachProxy(broadphase, from.getOrigin(), to.getOrigin(), min, max, walker);
+    source.ForEach(from.getOrigin(), to.getOrigin(), min, max, walker);
 }
 
-void SphereContactTest(btCollisionWorld& world, btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback,
-                       BoxContacts& boxes)
+void SphereContactTest(btCollisionWorld& world, const ProxySource& source, btCollisionObject& probe,
+                       btCollisionWorld::ContactResultCallback& callback, BoxContacts& boxes)
 {
     btVector3 min;
     btVector3 max;
     probe.getCollisionShape()->getAabb(probe.getWorldTransform(), min, max);
     ContactWalker walker(world, probe, callback, boxes);
-    world.getBroadphase()->aabbTest(min, max, walker);
+    source.ForEachOverlap(min, max, walker);
 }
 
 } // namespace Engine::PhysicsDetail

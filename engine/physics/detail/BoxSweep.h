@@ -12,7 +12,11 @@
 // results match Bullet's to float noise (hit fraction, point, normal, collider).
 #include <btBulletCollisionCommon.h>
 
+#include <cstdint>
+
 namespace Engine::PhysicsDetail {
+
+class StaticIndex;
 
 // The moving shape's core: a point (a == b) or a segment, grown by its margin.
 struct SweepCore {
@@ -57,9 +61,25 @@ bool DepthInBox(const SweepCore& core, const btBoxShape& box, const btTransform&
 void ForEachProxy(btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to, const btVector3& min,
                   const btVector3& max, btBroadphaseRayCallback& callback);
 
+// Whether a path is short enough to find its candidates by its bounds rather than by Bullet's
+// ray walk.
+bool IsShortPath(const btVector3& from, const btVector3& to);
+
+// Where a query's candidates come from: Bullet's broadphase, or the static index when the
+// query's layers hold nothing but static objects (it hands over the same proxies in the same order).
+struct ProxySource {
+    btDbvtBroadphase& broadphase;
+    StaticIndex* statics = nullptr;
+    std::uint32_t layers = 0;   // the query's, when statics is set
+
+    void ForEach(const btVector3& from, const btVector3& to, const btVector3& min, const btVector3& max,
+                 btBroadphaseRayCallback& callback) const;
+    void ForEachOverlap(const btVector3& min, const btVector3& max, btBroadphaseAabbCallback& callback) const;
+};
+
 // btCollisionWorld::convexSweepTest of a sphere or capsule (no rotation along the way), with
 // every box (an object's own shape or a compound's child) answered by CastAgainstBox.
-void SweepTest(btCollisionWorld& world, btDbvtBroadphase& broadphase, const btConvexShape& shape, const btTransform& from,
+void SweepTest(btCollisionWorld& world, const ProxySource& source, const btConvexShape& shape, const btTransform& from,
                const btTransform& to, btCollisionWorld::ConvexResultCallback& callback);
 
 // btCollisionWorld::contactTest of a sphere `probe` (an object outside the world): the boxes it
@@ -70,7 +90,7 @@ public:
     virtual ~BoxContacts() = default;
     virtual void Touch(const btCollisionObject& object, int child) = 0;   // child -1: the object's own box
 };
-void SphereContactTest(btCollisionWorld& world, btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback,
-                       BoxContacts& boxes);
+void SphereContactTest(btCollisionWorld& world, const ProxySource& source, btCollisionObject& probe,
+                       btCollisionWorld::ContactResultCallback& callback, BoxContacts& boxes);
 
 } // namespace Engine::PhysicsDetail
