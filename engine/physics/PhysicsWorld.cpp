@@ -1023,6 +1023,7 @@ void PhysicsWorld::RebuildJoint(JointProxy& p)
     }
     p.a = a;
     p.b = b;
+    p.connected = joint.m_ConnectedBody.GetHandle();
     p.constraint = std::move(constraint);
     m_backend->world.addConstraint(p.constraint.get(), true);
     p.inWorld = true;
@@ -1235,7 +1236,11 @@ int PhysicsWorld::SyncAll(bool applyMoves)
         SyncCollider(*be.colliders[i]);
     }
     for (auto& joint : be.joints) {
-        RebuildJoint(*joint);
+        // Built on the body it still names: nothing to rebuild (a body that leaves the world
+        // destroys its joints first).
+        if (!joint->constraint || !(joint->joint->m_ConnectedBody.GetHandle() == joint->connected)) {
+            RebuildJoint(*joint);
+        }
         if (joint->constraint) {
             // Between two kinematic bodies (a living or frozen ragdoll) the joint has nothing
             // to do: it leaves Bullet's list until a side turns dynamic.

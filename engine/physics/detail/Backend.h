@@ -148,6 +148,7 @@ struct JointProxy {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyProxy* a = nullptr;
     BodyProxy* b = nullptr;   // null: tied to the world
+    Handle connected;         // m_ConnectedBody when built: a new one is seen without resolving it
     // In Bullet's constraint list: only while a side is dynamic (the world sorts and walks the
     // whole list every step, a living ragdoll's idle joints included).
     bool inWorld = false;

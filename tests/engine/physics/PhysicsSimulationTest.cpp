@@ -672,3 +672,29 @@ TEST_F(PhysicsSimulation, AnIdleQueryOnlyBodyTakesEveryChangeAfterStepsLeftAlone
         Steps(1);
     }
 }
+
+// A joint's connected body changed by a field write is picked up at the next step: the bob then
+// follows the new body, not the one it was built on.
+TEST_F(PhysicsSimulation, AJointRetiedByAFieldWriteFollowsItsNewBody)
+{
+    PhysicsBody& first = Object("First", {0, 5, 0}).AddComponent<PhysicsBody>();
+    first.SetKinematic(true);
+    PhysicsBody& second = Object("Second", {2, 5, 0}).AddComponent<PhysicsBody>();
+    second.SetKinematic(true);
+    PhysicsBody& bob = Ball({1, 5, 0}, 0.2f);
+    bob.SetUseGravity(false);
+    auto& hinge = bob.GetSceneObject().AddComponent<HingeJoint>();
+    hinge.m_Axis = {0, 0, 1};
+    hinge.m_ConnectedBody = &first;
+    hinge.SetEnabled(false);
+    hinge.SetEnabled(true);
+    ASSERT_TRUE(hinge.IsBuilt());
+    Steps(5);
+
+    hinge.m_ConnectedBody = &second;
+    for (int i = 1; i <= 30; ++i) {
+        second.MovePosition({2.0f + 0.1f * static_cast<float>(i), 5, 0});
+        world.Step(0.02f);
+    }
+    EXPECT_NEAR(bob.GetPosition().x, 4.0f, 0.05f);
+}
