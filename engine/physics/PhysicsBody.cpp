@@ -82,6 +82,7 @@ void PhysicsBody::MovePosition(const Vec3& position)
     }
     m_movePosition = position;
     m_hasMovePosition = true;
+    m_world->OnBodyMotionChanged(*this);
 }
 
 void PhysicsBody::MoveRotation(const Quat& rotation)
@@ -92,6 +93,7 @@ void PhysicsBody::MoveRotation(const Quat& rotation)
     }
     m_moveRotation = rotation;
     m_hasMoveRotation = true;
+    m_world->OnBodyMotionChanged(*this);
 }
 
 Vec3 PhysicsBody::GetVelocity() const { return m_world ? m_world->GetBodyVelocity(*this) : m_velocity; }
@@ -140,6 +142,12 @@ void PhysicsBody::WakeUp()
     }
 }
 
-void PhysicsBody::SetSolverVelocityIterations(int iterations) { m_solverIterations = std::clamp(iterations, 1, 255); }
+void PhysicsBody::SetSolverVelocityIterations(int iterations)
+{
+    m_solverIterations = std::clamp(iterations, 1, 255);
+    if (m_world) {
+        m_world->OnBodyMotionChanged(*this);
+    }
+}
 
 } // namespace Engine

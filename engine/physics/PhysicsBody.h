@@ -55,7 +55,9 @@ public:
     bool IsKinematic() const { return m_IsKinematic; }
     // The setters take effect at once, so a body released from kinematic can be pushed in the
     // same breath (SetKinematic(false) then AddImpulseAtPosition). A direct field write is
-    // picked up by the next force, velocity call or physics step.
+    // picked up by the next force, velocity call or physics step; on a kinematic body with
+    // contacts off and no collider (which the step leaves alone) only by the next setter,
+    // force, velocity or move call.
     void SetKinematic(bool kinematic);
     float GetMass() const { return m_Mass; }
     void SetMass(float mass);

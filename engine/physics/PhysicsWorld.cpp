@@ -376,7 +376,14 @@ void PhysicsWorld::RefreshFilters()
 
 void PhysicsWorld::SetStaticBatching(bool enabled) { m_staticBatching = enabled; }
 
-void PhysicsWorld::SetDefaultSolverIterations(int iterations) { m_defaultSolverIterations = std::max(1, iterations); }
+void PhysicsWorld::SetDefaultSolverIterations(int iterations)
+{
+    m_defaultSolverIterations = std::max(1, iterations);
+    // A parked body was parked for asking no more than the old count.
+    for (auto& body : m_backend->bodies) {
+        Unpark(*body);
+    }
+}
 
 bool PhysicsWorld::HitsTriggers(QueryTriggers triggers) const
 {
@@ -494,6 +501,8 @@ void PhysicsWorld::Register(PhysicsBody& body)
     const auto at = std::upper_bound(be.bodies.begin(), be.bodies.end(), p.depth,
                                      [](int depth, const std::unique_ptr<BodyProxy>& b) { return depth < b->depth; });
     be.bodies.insert(at, std::move(proxy));
+    be.active.reserve(be.bodies.size());
+    be.activeDirty = true;
     Access::Proxy(body) = &p;
     Access::Owner(body) = this;
 
@@ -541,6 +550,9 @@ void PhysicsWorld::Unregister(PhysicsBody& body)
     }
     Access::Proxy(body) = nullptr;
     Access::Owner(body) = nullptr;
+    if (const auto it = std::find(be.active.begin(), be.active.end(), p); it != be.active.end()) {
+        be.active.erase(it);
+    }
     be.bodies.erase(std::find_if(be.bodies.begin(), be.bodies.end(), [p](const auto& b) { return b.get() == p; }));
 }
 
@@ -737,6 +749,7 @@ void PhysicsWorld::AttachCollider(ColliderProxy& p)
     p.attached = true;
     if (body) {
         WriteStalePose(*body);
+        Unpark(*body);
         body->attached.push_back(&p);
     }
     if (body && !p.trigger) {
@@ -1010,6 +1023,7 @@ void PhysicsWorld::RebuildJoint(JointProxy& p)
     }
     p.a = a;
     p.b = b;
+    p.connected = joint.m_ConnectedBody.GetHandle();
     p.constraint = std::move(constraint);
     m_backend->world.addConstraint(p.constraint.get(), true);
     p.inWorld = true;
@@ -1020,8 +1034,41 @@ void PhysicsWorld::RebuildJoint(JointProxy& p)
 void PhysicsWorld::RefreshBodySettings(PhysicsBody& body)
 {
     if (BodyProxy* p = Access::Proxy(body)) {
+        Unpark(*p);
         ApplyBodySettings(*p);
     }
+}
+
+void PhysicsWorld::OnBodyMotionChanged(PhysicsBody& body)
+{
+    if (BodyProxy* p = Access::Proxy(body)) {
+        Unpark(*p);
+    }
+}
+
+void PhysicsWorld::Unpark(BodyProxy& p)
+{
+    if (!p.parked) {
+        return;
+    }
+    p.parked = false;
+    m_backend->activeDirty = true;
+    // What the passes it missed would have found: its bones moved by the animation.
+    if (p.body->GetTransform().GetVersion() != p.version) {
+        p.poseStale = true;
+    }
+}
+
+void PhysicsWorld::RefreshActiveBodies()
+{
+    Backend& be = *m_backend;
+    be.active.clear();
+    for (auto& body : be.bodies) {
+        if (!body->parked) {
+            be.active.push_back(body.get());
+        }
+    }
+    be.activeDirty = false;
 }
 
 Vec3 PhysicsWorld::GetBodyVelocity(const PhysicsBody& body) const
@@ -1109,7 +1156,7 @@ void PhysicsWorld::TeleportBody(PhysicsBody& body)
 
 void PhysicsWorld::WriteStalePose(BodyProxy& p)
 {
-    if (p.poseStale) {
+    if (p.poseStale || (p.parked && p.body->GetTransform().GetVersion() != p.version)) {
         TeleportBody(*p.body);
     }
 }
@@ -1135,7 +1182,10 @@ int PhysicsWorld::SyncAll(bool applyMoves)
     Backend& be = *m_backend;
     FlushPendingAttach();
     int iterations = m_defaultSolverIterations;
-    for (auto& bp : be.bodies) {
+    if (be.activeDirty) {
+        RefreshActiveBodies();
+    }
+    for (BodyProxy* bp : be.active) {
         BodyProxy& p = *bp;
         ApplyBodySettings(p);
         PhysicsBody& body = *p.body;
@@ -1174,12 +1224,23 @@ int PhysicsWorld::SyncAll(bool applyMoves)
                 TeleportBody(body);
             }
         }
+        // A living character's ragdoll bones, nearly every body of a round: parked until
+        // they carry a collider or change.
+        if (p.kinematic && p.queryOnly && p.attached.empty() && !body.HasPendingMove() &&
+            body.GetSolverVelocityIterations() <= m_defaultSolverIterations) {
+            p.parked = true;
+            be.activeDirty = true;
+        }
     }
     for (std::size_t i = 0; i < be.colliders.size(); ++i) {
         SyncCollider(*be.colliders[i]);
     }
     for (auto& joint : be.joints) {
-        RebuildJoint(*joint);
+        // Built on the body it still names: nothing to rebuild (a body that leaves the world
+        // destroys its joints first).
+        if (!joint->constraint || !(joint->joint->m_ConnectedBody.GetHandle() == joint->connected)) {
+            RebuildJoint(*joint);
+        }
         if (joint->constraint) {
             // Between two kinematic bodies (a living or frozen ragdoll) the joint has nothing
             // to do: it leaves Bullet's list until a side turns dynamic.
@@ -1233,7 +1294,10 @@ void PhysicsWorld::PhysicsStep(World& /*world*/, float dt)
     // Dynamic bodies write back parents first, so that a child's world pose is the last word;
     // the versions are taken once every write is done.
     be.written.clear();
-    for (auto& bp : be.bodies) {
+    if (be.activeDirty) {
+        RefreshActiveBodies();
+    }
+    for (BodyProxy* bp : be.active) {
         BodyProxy& p = *bp;
         if (p.kinematic || !p.rigid->isActive()) {
             continue;

@@ -127,6 +127,7 @@ public:
 
     // PhysicsBody forwards motion calls here while registered.
     void RefreshBodySettings(PhysicsBody& body);   // kinematic flag, mass, gravity, drag
+    void OnBodyMotionChanged(PhysicsBody& body);   // a pending move or a new solver count
     Vec3 GetBodyVelocity(const PhysicsBody& body) const;
     void SetBodyVelocity(PhysicsBody& body, const Vec3& velocity);
     Vec3 GetBodyAngularVelocity(const PhysicsBody& body) const;
@@ -143,6 +144,8 @@ private:
     void ApplyBodySettings(PhysicsDetail::BodyProxy& body);
     void RefreshBodyShape(PhysicsDetail::BodyProxy& body);
     void WriteStalePose(PhysicsDetail::BodyProxy& body);
+    void Unpark(PhysicsDetail::BodyProxy& body);
+    void RefreshActiveBodies();
     PhysicsDetail::StaticBatch& BatchFor(const Scene* scene, int layer);
     void AttachCollider(PhysicsDetail::ColliderProxy& collider);
     void DetachCollider(PhysicsDetail::ColliderProxy& collider);

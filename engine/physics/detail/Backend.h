@@ -116,6 +116,10 @@ struct BodyProxy {
     // A kinematic body with no collider shows queries nothing: its pose is written only when
     // something comes to need it (a collider, a working joint, turning dynamic).
     bool poseStale = false;
+    // Kinematic, contactless, with no collider, no pending move and no solver count above the
+    // world's: nothing a step does concerns it, so the per-step pass leaves it out until a
+    // setter, a move or a collider brings it back (Unpark).
+    bool parked = false;
     // Settings last applied to Bullet.
     bool kinematic = false;
     bool queryOnly = false;   // kinematic without contacts: no pairs, kept asleep
@@ -145,6 +149,7 @@ struct JointProxy {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyProxy* a = nullptr;
     BodyProxy* b = nullptr;   // null: tied to the world
+    Handle connected;         // m_ConnectedBody when built: a new one is seen without resolving it
     // In Bullet's constraint list: only while a side is dynamic (the world sorts and walks the
     // whole list every step, a living ragdoll's idle joints included).
     bool inWorld = false;
@@ -188,6 +193,8 @@ struct Backend {
     // on every death and revival, and would otherwise be made again each time.
     std::vector<std::unique_ptr<ColliderProxy>> spareColliders;
     std::vector<std::unique_ptr<BodyProxy>> bodies;   // parents before children
+    std::vector<BodyProxy*> active;                   // the bodies not parked, in the same order
+    bool activeDirty = false;                         // a body parked or joined: rebuild `active`
     std::vector<std::unique_ptr<StaticBatch>> batches;
     std::vector<std::unique_ptr<JointProxy>> joints;
     std::vector<ColliderProxy*> pendingAttach;

@@ -615,3 +615,86 @@ TEST_F(PhysicsSimulation, ContactsOfAnUnchangedPairLastUntilEitherSideMoves)
         }
     }
 }
+
+// A kinematic body with contacts off and no collider (a living character's bone) is left out of
+// the step's pass while nothing concerns it; every way of changing it must still reach Bullet,
+// at the pose its animated parent gave it meanwhile.
+TEST_F(PhysicsSimulation, AnIdleQueryOnlyBodyTakesEveryChangeAfterStepsLeftAlone)
+{
+    struct Case {
+        const char* name;
+        void (*change)(PhysicsBody& bone);
+        void (*check)(PhysicsWorld& physics, PhysicsBody& bone);
+    };
+    const Case cases[] = {
+        {"released by the setter: falls from where it was animated to",
+         [](PhysicsBody& bone) { bone.SetKinematic(false); },
+         [](PhysicsWorld&, PhysicsBody& bone) {
+             EXPECT_NEAR(bone.GetPosition().x, 1.5f, 1e-4f);
+             EXPECT_LT(bone.GetPosition().y, 0.9f);
+         }},
+        {"released by a field write and a later setter",
+         [](PhysicsBody& bone) {
+             bone.m_IsKinematic = false;
+             bone.SetUseGravity(true);
+         },
+         [](PhysicsWorld&, PhysicsBody& bone) { EXPECT_LT(bone.GetPosition().y, 0.9f); }},
+        {"moved: the next step carries it to the target",
+         [](PhysicsBody& bone) { bone.MovePosition({4, 2, 1}); },
+         [](PhysicsWorld&, PhysicsBody& bone) {
+             EXPECT_NEAR(Math::Distance(bone.GetPosition(), Vec3(4, 2, 1)), 0.0f, 1e-4f);
+         }},
+        {"given a collider: rays find it where it stands",
+         [](PhysicsBody& bone) { bone.GetSceneObject().AddComponent<BoxCollider>().SetSize({0.5f, 0.2f, 0.5f}); },
+         [](PhysicsWorld& physics, PhysicsBody& bone) {
+             RaycastHit hit;
+             ASSERT_TRUE(physics.Raycast({1.5f, 5, 0}, Vec3(0, -1, 0), hit, 10.0f, LayerMask::All, QueryTriggers::Ignore));
+             EXPECT_EQ(hit.body, &bone);
+             EXPECT_NEAR(hit.point.y, 1.1f, 1e-4f);
+         }},
+    };
+    Box({0, -0.5f, 0}, {40, 1, 40});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& root = Object("Root", {0, 1, 0});
+        SceneObject& boneObject = world.CreateObject("Bone", &root.GetTransform());
+        auto& bone = boneObject.AddComponent<PhysicsBody>();
+        bone.m_KinematicContacts = false;
+        bone.SetKinematic(true);
+        for (int i = 1; i <= 5; ++i) {
+            root.GetTransform().SetPosition({0.3f * static_cast<float>(i), 1, 0});   // animated
+            world.Step(0.02f);
+        }
+        c.change(bone);
+        Steps(10);
+        c.check(physics, bone);
+        world.Destroy(root);
+        Steps(1);
+    }
+}
+
+// A joint's connected body changed by a field write is picked up at the next step: the bob then
+// follows the new body, not the one it was built on.
+TEST_F(PhysicsSimulation, AJointRetiedByAFieldWriteFollowsItsNewBody)
+{
+    PhysicsBody& first = Object("First", {0, 5, 0}).AddComponent<PhysicsBody>();
+    first.SetKinematic(true);
+    PhysicsBody& second = Object("Second", {2, 5, 0}).AddComponent<PhysicsBody>();
+    second.SetKinematic(true);
+    PhysicsBody& bob = Ball({1, 5, 0}, 0.2f);
+    bob.SetUseGravity(false);
+    auto& hinge = bob.GetSceneObject().AddComponent<HingeJoint>();
+    hinge.m_Axis = {0, 0, 1};
+    hinge.m_ConnectedBody = &first;
+    hinge.SetEnabled(false);
+    hinge.SetEnabled(true);
+    ASSERT_TRUE(hinge.IsBuilt());
+    Steps(5);
+
+    hinge.m_ConnectedBody = &second;
+    for (int i = 1; i <= 30; ++i) {
+        second.MovePosition({2.0f + 0.1f * static_cast<float>(i), 5, 0});
+        world.Step(0.02f);
+    }
+    EXPECT_NEAR(bob.GetPosition().x, 4.0f, 0.05f);
+}
