@@ -14,6 +14,20 @@ Collider::~Collider()
     }
 }
 
+void Collider::OnCreate()
+{
+    if (PhysicsWorld* world = PhysicsWorld::For(*this)) {
+        world->Prepare(*this);
+    }
+}
+
+void Collider::OnDestroy()
+{
+    if (PhysicsWorld* world = PhysicsWorld::For(*this)) {
+        world->Unprepare(*this);
+    }
+}
+
 void Collider::OnEnable()
 {
     if (PhysicsWorld* world = PhysicsWorld::For(*this)) {

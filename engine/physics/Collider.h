@@ -63,8 +63,10 @@ public:
     // True while the physics world simulates and queries it.
     bool IsRegistered() const { return m_proxy != nullptr; }
 
+    void OnCreate() override;    // the world keeps a proxy ready for it (see PhysicsWorld::Prepare)
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 protected:
     // Derived setters call this so that the world rebuilds the shape before the next query.
@@ -75,6 +77,7 @@ private:
     friend struct PhysicsDetail::Access;
     PhysicsDetail::ColliderProxy* m_proxy = nullptr;
     PhysicsWorld* m_world = nullptr;
+    bool m_prepared = false;   // counted by PhysicsWorld::Prepare
 };
 
 class BoxCollider final : public Collider {

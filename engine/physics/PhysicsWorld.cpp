@@ -502,6 +502,9 @@ void PhysicsWorld::Register(PhysicsBody& body)
                                      [](int depth, const std::unique_ptr<BodyProxy>& b) { return depth < b->depth; });
     be.bodies.insert(at, std::move(proxy));
     be.active.reserve(be.bodies.size());
+    be.written.reserve(be.bodies.size());
+    // A fallen ragdoll's bones touch the floor and one another: room for a few pairs a body.
+    be.contacts.Reserve(4 * be.bodies.size());
     be.activeDirty = true;
     Access::Proxy(body) = &p;
     Access::Owner(body) = this;
@@ -669,6 +672,30 @@ void PhysicsWorld::Register(Collider& collider)
     Access::Proxy(collider) = &p;
     Access::Owner(collider) = this;
     AttachCollider(p);
+}
+
+void PhysicsWorld::Prepare(Collider& collider)
+{
+    if (collider.m_prepared) {
+        return;
+    }
+    collider.m_prepared = true;
+    Backend& be = *m_backend;
+    ++be.preparedColliders;
+    if (be.colliders.size() + be.spareColliders.size() < be.preparedColliders) {
+        be.spareColliders.push_back(std::make_unique<ColliderProxy>());
+    }
+    be.colliders.reserve(be.preparedColliders);
+    be.spareColliders.reserve(be.preparedColliders);
+}
+
+void PhysicsWorld::Unprepare(Collider& collider)
+{
+    if (!collider.m_prepared) {
+        return;
+    }
+    collider.m_prepared = false;
+    --m_backend->preparedColliders;
 }
 
 void PhysicsWorld::Unregister(Collider& collider)

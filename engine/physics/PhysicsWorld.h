@@ -119,6 +119,10 @@ public:
     // --- registration (components call these from OnEnable / OnDisable) ------------------------
     void Register(Collider& collider);
     void Unregister(Collider& collider);
+    // From a collider's creation to its destruction the world keeps a proxy ready for it, so
+    // that enabling it later (a ragdoll's bones at a death in play) allocates nothing.
+    void Prepare(Collider& collider);
+    void Unprepare(Collider& collider);
     void Register(PhysicsBody& body);
     void Unregister(PhysicsBody& body);
     void Register(Joint& joint);

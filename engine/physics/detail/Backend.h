@@ -192,6 +192,7 @@ struct Backend {
     // Proxies of colliders that left, for the next to join: a ragdoll's colliders come and go
     // on every death and revival, and would otherwise be made again each time.
     std::vector<std::unique_ptr<ColliderProxy>> spareColliders;
+    std::size_t preparedColliders = 0;   // colliders alive in this world, enabled or not
     std::vector<std::unique_ptr<BodyProxy>> bodies;   // parents before children
     std::vector<BodyProxy*> active;                   // the bodies not parked, in the same order
     bool activeDirty = false;                         // a body parked or joined: rebuild `active`

@@ -30,6 +30,12 @@ public:
     void Gather(btDispatcher& dispatcher, const std::array<std::uint32_t, 32>& layerMasks);
     void Dispatch();
     void Clear();
+    // Room for this many touching pairs, made ahead so that play does not grow the lists.
+    void Reserve(std::size_t pairs)
+    {
+        m_current.reserve(pairs);
+        m_previous.reserve(pairs);
+    }
 
     std::size_t GetPairCount() const { return m_current.size(); }
 

@@ -236,14 +236,9 @@ TEST_F(HeadlessRun, ASeededMatchPlaysToItsEndAndTheTraceAndStateAreJson)
     ASSERT_TRUE(allocations["match"].is_number_unsigned()) << allocations;
     ASSERT_TRUE(allocations["steadyPlay"].is_number_unsigned()) << allocations;
     EXPECT_LE(allocations["steadyPlay"].get<std::uint64_t>(), allocations["match"].get<std::uint64_t>());
-    // What steady play still allocates (the trace's own writing allocates nothing): a fallen
-    // character's ragdoll colliders registering with the physics world as it falls and as it
-    // revives, a few growths of the physics step's pair and contact lists once ragdolls are in
-    // it, and each bot's list of patrol markers on its first spawn.
-    constexpr int RagdollPerDeath = 12;
-    constexpr int Fixed = 6 + 9;
-    EXPECT_LE(allocations["steadyPlay"].get<std::uint64_t>(), static_cast<std::uint64_t>(RagdollPerDeath * deaths + Fixed))
-        << deaths << " deaths";
+    // Fights, deaths, ragdolls falling and revived, rounds turning over: all of it on what the
+    // match made before its first round (the trace's own writing allocates nothing either).
+    EXPECT_EQ(allocations["steadyPlay"], 0) << allocations << ", " << deaths << " deaths";
 }
 
 TEST_F(HeadlessRun, AnIdleMatchAllocatesNothingFromTheFirstRoundToTheEnd)
